@@ -1,0 +1,20 @@
+#pragma once
+// Programming-error checks. A failed check is a bug in the code, never bad content: it prints
+// what was expected and where, then aborts (also in release builds, so bugs are never silent).
+
+#include <source_location>
+#include <string_view>
+
+namespace qf {
+
+/// Prints the failed condition, the message and the source location to stderr, then aborts.
+[[noreturn]] void assertFailed(std::string_view condition, std::string_view message,
+                               std::source_location where = std::source_location::current());
+
+}  // namespace qf
+
+/// Checks a condition that only a programming error can break.
+#define QF_ASSERT(cond, msg)                        \
+  do {                                              \
+    if (!(cond)) [[unlikely]] ::qf::assertFailed(#cond, (msg)); \
+  } while (false)

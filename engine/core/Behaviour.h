@@ -1,0 +1,65 @@
+#pragma once
+// Behaviour: a component with game logic, called by the frame loop.
+//
+// Hook order (see Engine.h for the whole frame): awake() once, when the object is first active
+// (at creation, or at its first activation if it was created inactive); start() once, before the
+// first update(), in the frame after the behaviour became live; update() every frame while live;
+// lateUpdate() after routines and tweens. Trigger hooks run on fixed steps; pointer hooks when the
+// UI routes a pointer event to this object. A behaviour whose object is being destroyed gets no
+// further hooks. An exception escaping a hook is logged with the behaviour's name and the frame
+// goes on.
+
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+
+namespace qf {
+
+class Collider;
+struct PointerEvent;
+
+class Behaviour : public Component {
+ public:
+  Behaviour() = default;
+  ~Behaviour() override;
+
+  virtual void awake() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  /// A collider began to overlap a trigger of this object (or this object's trigger).
+  virtual void onTriggerEnter(Collider& /*other*/) {}
+  /// Called on every fixed step while the overlap lasts, the entry step included.
+  virtual void onTriggerStay(Collider& /*other*/) {}
+  /// The overlap ended.
+  virtual void onTriggerExit(Collider& /*other*/) {}
+  virtual void onPointerDown(const PointerEvent& /*e*/) {}
+  virtual void onPointerDrag(const PointerEvent& /*e*/) {}
+  virtual void onPointerUp(const PointerEvent& /*e*/) {}
+
+  /// Starts a routine owned by this behaviour and runs it up to its first wait. On an object
+  /// that is not active this logs a warning and returns a null handle (the routine never runs).
+  RoutineHandle startRoutine(Routine routine);
+  /// Stops a routine started anywhere; null or finished handles are a no-op.
+  void stopRoutine(RoutineHandle handle);
+  /// Stops every routine this behaviour owns.
+  void stopAllRoutines();
+
+  [[nodiscard]] bool awoken() const { return awoken_; }
+  [[nodiscard]] bool started() const { return started_; }
+
+ protected:
+  Behaviour(const Behaviour& other) : Component(other) {}
+
+ private:
+  friend class Scene;
+  friend class GameObject;
+  friend class RoutineScheduler;
+
+  bool awoken_ = false;
+  bool started_ = false;
+  bool pendingStart_ = false;
+  int routineCount_ = 0;
+  std::size_t listIndex_ = 0;  // position in the scene's update list
+};
+
+}  // namespace qf

@@ -1,0 +1,139 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Assert.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+
+namespace qf {
+
+GameObject::GameObject(Scene& scene, std::string name, std::uint64_t serial)
+    : scene_(&scene), name_(std::move(name)), serial_(serial) {}
+
+GameObject::~GameObject() {
+  // Children first, then components, so nothing outlives what it is attached to.
+  children_.clear();
+  components_.clear();
+}
+
+void GameObject::setTag(std::string tag) {
+  if (tag == tag_) return;
+  scene_->tagRemoved(*this);
+  tag_ = std::move(tag);
+  scene_->tagAdded(*this);
+}
+
+void GameObject::setLayer(int layer) {
+  QF_ASSERT(layer >= 0 && layer < 32, "layer must be 0..31");
+  layer_ = layer;
+}
+
+void GameObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (owner_) refreshActive(owner_->activeInHierarchy_);
+}
+
+GameObject* GameObject::parent() const {
+  return owner_ && owner_ != scene_->root_.get() ? owner_ : nullptr;
+}
+
+GameObject& GameObject::child(std::size_t i) const {
+  if (childHoles_ > 0) compactChildren();
+  QF_ASSERT(i < children_.size(), "child index out of range");
+  return *children_[i];
+}
+
+GameObject* GameObject::childNamed(std::string_view name) const {
+  for (GameObject& c : children())
+    if (c.name_ == name) return &c;
+  return nullptr;
+}
+
+void GameObject::compactChildren() const {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (!children_[i]) continue;
+    if (out != i) children_[out] = std::move(children_[i]);
+    children_[out]->indexInOwner_ = out;
+    ++out;
+  }
+  children_.resize(out);
+  childHoles_ = 0;
+}
+
+void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
+  child->owner_ = this;
+  child->indexInOwner_ = children_.size();
+  children_.push_back(std::move(child));
+}
+
+std::unique_ptr<GameObject> GameObject::releaseChild(GameObject& child) {
+  QF_ASSERT(child.owner_ == this && child.indexInOwner_ < children_.size() &&
+                children_[child.indexInOwner_].get() == &child,
+            "releaseChild of an object that is not a child");
+  std::unique_ptr<GameObject> out = std::move(children_[child.indexInOwner_]);
+  child.owner_ = nullptr;
+  if (child.indexInOwner_ + 1 == children_.size()) {
+    children_.pop_back();  // the common case of the newest child leaves no hole
+  } else {
+    if (childHoles_++ == 0) scene_->parentsWithHoles_.push_back(objectId());
+  }
+  return out;
+}
+
+Component& GameObject::attachComponent(std::unique_ptr<Component> component) {
+  QF_ASSERT(component && !component->owner_, "component already attached");
+  Component& c = *component;
+  c.owner_ = this;
+  c.serial_ = scene_->nextSerial();
+  if (destroying_) c.destroying_ = true;
+  components_.push_back(std::move(component));
+  scene_->componentAttached(c);
+  if (activeInHierarchy_ && scene_->isLive()) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->awoken_) {
+      b->awoken_ = true;
+      scene_->engine().invokeHook(*b, "awake", [b] { b->awake(); });
+    }
+    c.refreshLive();
+  }
+  return c;
+}
+
+void GameObject::refreshActive(bool parentActive) {
+  const bool now = activeSelf_ && parentActive && !held_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  const bool live = scene_->isLive();
+  if (now) {
+    // Indexing: an awake() may add components to this object.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      Component& c = *components_[i];
+      if (live) {
+        if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->awoken_) {
+          b->awoken_ = true;
+          scene_->engine().invokeHook(*b, "awake", [b] { b->awake(); });
+          if (!activeInHierarchy_) return;  // the awake deactivated its own object
+        }
+      }
+      c.refreshLive();
+      if (!activeInHierarchy_) return;
+    }
+    for (GameObject& child : children()) {
+      child.refreshActive(activeInHierarchy_);
+      if (!activeInHierarchy_) return;
+    }
+  } else {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      Component& c = *components_[i];
+      c.refreshLive();
+      if (live) {
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) scene_->engine().routines().stopAllOwnedBy(*b);
+      }
+    }
+    for (GameObject& child : children()) child.refreshActive(false);
+  }
+}
+
+}  // namespace qf

@@ -1,0 +1,328 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace qf {
+
+Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+  root_ = std::make_unique<GameObject>(*this, "", 0);
+  root_->activeInHierarchy_ = true;
+}
+
+Scene::Scene(std::string name) : name_(std::move(name)) {
+  root_ = std::make_unique<GameObject>(*this, "", 0);
+  root_->activeInHierarchy_ = true;
+}
+
+Scene::~Scene() {
+  for (GameObject& o : root_->children()) teardown(o);
+  root_.reset();
+}
+
+Engine& Scene::engine() const {
+  QF_ASSERT(engine_, "a dormant scene has no engine");
+  return *engine_;
+}
+
+const std::vector<std::unique_ptr<GameObject>>& Scene::rootObjects() const {
+  if (root_->childHoles_ > 0) root_->compactChildren();
+  return root_->children_;
+}
+
+GameObject& Scene::createObject(std::string name, GameObject* parent) {
+  GameObject* owner = parent ? parent : root_.get();
+  QF_ASSERT(&owner->scene() == this, "parent belongs to another scene");
+  auto made = std::make_unique<GameObject>(*this, std::move(name), nextSerial());
+  GameObject& o = *made;
+  owner->adoptChild(std::move(made));
+  ++objectCount_;
+  holdOrActivate(o);
+  return o;
+}
+
+void Scene::holdOrActivate(GameObject& o) {
+  const bool ownerActive = o.owner_->activeInHierarchy_;
+  if (!heldRoots_.empty() && ownerActive) {
+    o.held_ = true;
+    heldRoots_.back().push_back(&o);
+  } else {
+    o.refreshActive(ownerActive);
+  }
+}
+
+Scene::BuildScope::BuildScope(Scene& scene) : scene_(scene) { scene_.heldRoots_.emplace_back(); }
+
+Scene::BuildScope::~BuildScope() {
+  std::vector<GameObject*> roots = std::move(scene_.heldRoots_.back());
+  scene_.heldRoots_.pop_back();
+  for (GameObject* o : roots) {
+    o->held_ = false;
+    if (o->owner_) o->refreshActive(o->owner_->activeInHierarchy_);
+  }
+}
+
+// ---- tags ---------------------------------------------------------------------------------
+
+void Scene::tagAdded(GameObject& o) {
+  if (o.tag_.empty()) return;
+  TagList& list = tags_[o.tag_];
+  auto it = std::lower_bound(list.entries.begin(), list.entries.end(), o.serial_,
+                             [](const TagEntry& e, std::uint64_t s) { return e.serial < s; });
+  if (it != list.entries.end() && it->serial == o.serial_) {
+    it->object = &o;  // re-tagged back before the hole was compacted
+    --list.holes;
+  } else {
+    list.entries.insert(it, TagEntry{o.serial_, &o});
+  }
+}
+
+void Scene::tagRemoved(GameObject& o) {
+  if (o.tag_.empty()) return;
+  auto found = tags_.find(o.tag_);
+  if (found == tags_.end()) return;
+  TagList& list = found->second;
+  auto it = std::lower_bound(list.entries.begin(), list.entries.end(), o.serial_,
+                             [](const TagEntry& e, std::uint64_t s) { return e.serial < s; });
+  if (it != list.entries.end() && it->serial == o.serial_ && it->object == &o) {
+    it->object = nullptr;
+    ++list.holes;
+  }
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+  auto found = tags_.find(std::string(tag));
+  if (found == tags_.end()) return nullptr;
+  for (const TagEntry& e : found->second.entries)
+    if (e.object && e.object->activeInHierarchy_) return e.object;
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  auto found = tags_.find(std::string(tag));
+  if (found == tags_.end()) return out;
+  for (const TagEntry& e : found->second.entries)
+    if (e.object && e.object->activeInHierarchy_) out.push_back(e.object);
+  return out;
+}
+
+GameObject* Scene::find(std::string_view path) const {
+  Transform* t = root_->transform_.find(path);
+  return t && !path.empty() ? &t->gameObject() : nullptr;
+}
+
+// ---- behaviours ---------------------------------------------------------------------------
+
+void Scene::componentAttached(Component& c) {
+  if (!isLive()) return;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    b->listIndex_ = behaviours_.size();
+    behaviours_.push_back(b);
+  }
+}
+
+void Scene::behaviourBecameLive(Behaviour& b) {
+  if (b.started_ || b.pendingStart_) return;
+  b.pendingStart_ = true;
+  pendingStart_.push_back(b.objectId());
+}
+
+bool Scene::isRunnable(const Behaviour& b) { return b.live_ && b.started_ && !b.isDestroying(); }
+
+void Scene::runStarts() {
+  if (pendingStart_.empty()) return;
+  std::vector<ObjectId> batch;
+  batch.swap(pendingStart_);
+  std::vector<Behaviour*> ready;
+  ready.reserve(batch.size());
+  for (ObjectId id : batch) {
+    auto* b = static_cast<Behaviour*>(Object::resolve(id));
+    if (!b) continue;
+    b->pendingStart_ = false;
+    if (b->started_) continue;
+    if (!b->live_ || b->isDestroying()) continue;  // queued again when it next goes live
+    ready.push_back(b);
+  }
+  std::sort(ready.begin(), ready.end(), [](const Behaviour* a, const Behaviour* b) { return a->serial() < b->serial(); });
+  for (Behaviour* b : ready) {
+    // An earlier start() may have destroyed or deactivated a later one.
+    if (Object::resolve(b->objectId()) != b || b->started_ || !b->live_ || b->isDestroying()) continue;
+    b->started_ = true;
+    engine_->invokeHook(*b, "start", [b] { b->start(); });
+  }
+}
+
+void Scene::runUpdates() {
+  forEachLiveBehaviour([this](Behaviour& b) { engine_->invokeHook(b, "update", [&b] { b.update(); }); });
+}
+
+void Scene::runLateUpdates() {
+  forEachLiveBehaviour([this](Behaviour& b) { engine_->invokeHook(b, "lateUpdate", [&b] { b.lateUpdate(); }); });
+}
+
+// ---- destruction --------------------------------------------------------------------------
+
+void Scene::destroy(GameObject& object) {
+  QF_ASSERT(&object.scene() == this, "destroy of an object of another scene");
+  if (object.destroying_) return;
+  struct Marker {
+    static void mark(GameObject& o) {
+      o.destroying_ = true;
+      for (GameObject& c : o.children()) mark(c);
+    }
+  };
+  Marker::mark(object);
+  destroyQueue_.push_back(object.objectId());
+}
+
+void Scene::destroy(Component& component) {
+  QF_ASSERT(component.owner_ && &component.owner_->scene() == this, "destroy of a component of another scene");
+  if (component.destroying_) return;
+  component.destroying_ = true;
+  destroyComponentQueue_.push_back(component.objectId());
+}
+
+void Scene::teardown(Component& c) {
+  if (c.live_) {
+    c.live_ = false;
+    if (auto* b = dynamic_cast<Behaviour*>(&c); b && engine_) {
+      engine_->invokeHook(*b, "onDisable", [&c] { c.onDisable(); });
+    } else {
+      c.onDisable();
+    }
+  }
+  if (auto* b = dynamic_cast<Behaviour*>(&c); b && engine_) {
+    engine_->routines().stopAllOwnedBy(*b);
+    engine_->invokeHook(*b, "onDestroy", [&c] { c.onDestroy(); });
+  } else {
+    c.onDestroy();
+  }
+  unregister(c);
+}
+
+void Scene::unregister(Component& c) {
+  auto* b = dynamic_cast<Behaviour*>(&c);
+  if (!b || !isLive()) return;
+  if (b->listIndex_ < behaviours_.size() && behaviours_[b->listIndex_] == b) {
+    behaviours_[b->listIndex_] = nullptr;
+    ++behaviourHoles_;
+  }
+}
+
+void Scene::teardown(GameObject& o) {
+  o.destroying_ = true;
+  for (auto& c : o.components_) {
+    c->destroying_ = true;
+    teardown(*c);
+  }
+  for (GameObject& child : o.children()) teardown(child);
+  tagRemoved(o);
+  --objectCount_;
+}
+
+void Scene::flushDestroyed() {
+  // Components first: their object may be going too, which is fine (they are gone already).
+  for (std::size_t i = 0; i < destroyComponentQueue_.size(); ++i) {
+    auto* c = static_cast<Component*>(Object::resolve(destroyComponentQueue_[i]));
+    if (!c || !c->owner_) continue;
+    teardown(*c);
+    auto& list = c->owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+  }
+  destroyComponentQueue_.clear();
+
+  // onDestroy() may destroy more objects: the queue can grow while it is drained.
+  for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+    auto* o = static_cast<GameObject*>(Object::resolve(destroyQueue_[i]));
+    if (!o || !o->owner_) continue;
+    teardown(*o);
+    std::unique_ptr<GameObject> gone = o->owner_->releaseChild(*o);
+    gone.reset();
+  }
+  destroyQueue_.clear();
+
+  for (ObjectId id : parentsWithHoles_)
+    if (auto* p = static_cast<GameObject*>(Object::resolve(id)); p && p->childHoles_ > 0) p->compactChildren();
+  parentsWithHoles_.clear();
+  if (root_->childHoles_ > 0) root_->compactChildren();
+
+  if (behaviourHoles_ > 0) {
+    std::size_t out = 0;
+    for (Behaviour* b : behaviours_) {
+      if (!b) continue;
+      b->listIndex_ = out;
+      behaviours_[out++] = b;
+    }
+    behaviours_.resize(out);
+    behaviourHoles_ = 0;
+  }
+  for (auto& [tag, list] : tags_) {
+    if (list.holes == 0) continue;
+    std::erase_if(list.entries, [](const TagEntry& e) { return e.object == nullptr; });
+    list.holes = 0;
+  }
+}
+
+// ---- copies -------------------------------------------------------------------------------
+
+GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent,
+                             std::vector<std::pair<std::uint64_t, Object*>>& map) {
+  GameObject& copy = createObject(src.name_, parent);
+  copy.layer_ = src.layer_;
+  if (!src.tag_.empty()) copy.setTag(src.tag_);
+  copy.transform_.setLocalPose(src.transform_.localPosition(), src.transform_.localRotation(),
+                               src.transform_.localScale());
+  copy.activeSelf_ = src.activeSelf_;
+  map.emplace_back(std::bit_cast<std::uint64_t>(src.objectId()), &copy);
+  const TypeRegistry& registry = TypeRegistry::global();
+  for (const auto& c : src.components_) {
+    const TypeInfo* info = registry.find(std::type_index(typeid(*c)));
+    QF_ASSERT(info, "copying a component whose type is not registered");
+    std::unique_ptr<Component> cc = info->clone(*c);
+    Component& attached = copy.attachComponent(std::move(cc));
+    map.emplace_back(std::bit_cast<std::uint64_t>(c->objectId()), &attached);
+  }
+  for (const GameObject& child : src.children()) cloneTree(child, &copy, map);
+  return copy;
+}
+
+GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
+  BuildScope scope(*this);
+  std::vector<std::pair<std::uint64_t, Object*>> map;
+  map.reserve(16);
+  GameObject& copy = cloneTree(original, parent, map);
+  // References into the copied hierarchy now point at the copy.
+  auto remap = [&map](ObjectId id) -> ObjectId {
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(id);
+    for (const auto& [from, to] : map)
+      if (from == key) return to->objectId();
+    return id;
+  };
+  const TypeRegistry& registry = TypeRegistry::global();
+  for (const auto& [from, to] : map) {
+    auto* c = dynamic_cast<Component*>(to);
+    if (!c) continue;
+    const TypeInfo* info = registry.find(std::type_index(typeid(*c)));
+    if (info && info->schema.hasRefs()) info->schema.remapRefs(c, remap);
+  }
+  return copy;
+}
+
+GameObject& Scene::instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                               GameObject* parent) {
+  BuildScope scope(*this);
+  GameObject& copy = instantiate(original, parent);
+  copy.transform_.setPosition(position);
+  copy.transform_.setRotation(rotation);
+  return copy;
+}
+
+}  // namespace qf

@@ -1,0 +1,146 @@
+#pragma once
+// Scene: owns a tree of GameObjects and runs their behaviours.
+//
+// A *live* scene belongs to an Engine and runs: its behaviours get hooks, its components go live.
+// A *dormant* scene only holds objects (the template library): nothing in it wakes, runs or joins
+// a server, whatever its active flags say; it exists to be copied with instantiate().
+//
+// Objects created while a BuildScope is open (scene load, instantiate) are held back until the
+// scope closes; then they are activated depth first in creation order: awake() of each active
+// behaviour, then onEnable() of each component. Destruction is deferred to the end of the frame.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Object.h"
+
+namespace qf {
+
+class Behaviour;
+class Component;
+class Engine;
+class GameObject;
+
+class Scene {
+ public:
+  /// A live scene driven by `engine`.
+  Scene(Engine& engine, std::string name);
+  /// A dormant scene (templates): never runs.
+  explicit Scene(std::string name);
+  /// Disables and destroys every object (onDisable, then onDestroy of every component).
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  [[nodiscard]] const std::string& name() const { return name_; }
+  [[nodiscard]] bool isLive() const { return engine_ != nullptr; }
+  /// The engine of a live scene; asking a dormant scene is a bug.
+  [[nodiscard]] Engine& engine() const;
+
+  /// Creates an active, empty object under `parent` (nullptr: top level). `parent` must belong
+  /// to this scene.
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+
+  /// Copies `original` (from any scene, e.g. the template library) with its whole hierarchy and
+  /// every component into this scene under `parent`, at world `position` and `rotation`.
+  /// References inside the copied hierarchy are remapped to the copy; references to outside
+  /// objects are kept. The copy's active behaviours are awake when this returns.
+  GameObject& instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                          GameObject* parent = nullptr);
+  /// Copies `original` under `parent` keeping the original's local pose.
+  GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+
+  /// Destroys an object and its children at the end of the frame. From now on they get no hooks.
+  void destroy(GameObject& object);
+  /// Destroys one component at the end of the frame.
+  void destroy(Component& component);
+
+  /// Object by slash-separated path from the top level ("Canvas/panelScore2"), or nullptr.
+  [[nodiscard]] GameObject* find(std::string_view path) const;
+  /// The earliest created object with `tag` that is active in the hierarchy, or nullptr.
+  [[nodiscard]] GameObject* findWithTag(std::string_view tag) const;
+  /// Every object with `tag` that is active in the hierarchy, in creation order.
+  [[nodiscard]] std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  /// Top-level objects in order.
+  [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& rootObjects() const;
+  /// Number of objects in the scene (destroyed ones leave at the end of the frame).
+  [[nodiscard]] std::size_t objectCount() const { return objectCount_; }
+
+  /// Holds back activation of objects created while it lives (nesting allowed).
+  class BuildScope {
+   public:
+    explicit BuildScope(Scene& scene);
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+   private:
+    Scene& scene_;
+  };
+
+  // Frame-loop steps, called by the Engine.
+  void runStarts();
+  void runUpdates();
+  void runLateUpdates();
+  void flushDestroyed();
+
+  /// Calls fn(Behaviour&) for every live behaviour in creation order (skips ones being destroyed).
+  template <class Fn>
+  void forEachLiveBehaviour(Fn&& fn) {
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Behaviour* b = behaviours_[i];
+      if (b && isRunnable(*b)) fn(*b);
+    }
+  }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+
+  struct TagEntry {
+    std::uint64_t serial;
+    GameObject* object;
+  };
+  struct TagList {
+    std::vector<TagEntry> entries;
+    std::size_t holes = 0;
+  };
+
+  static bool isRunnable(const Behaviour& b);
+  std::uint64_t nextSerial() { return ++serial_; }
+  void tagAdded(GameObject& o);
+  void tagRemoved(GameObject& o);
+  void componentAttached(Component& c);
+  void behaviourBecameLive(Behaviour& b);
+  void teardown(GameObject& o);       // disable + onDestroy + unregister, subtree
+  void teardown(Component& c);
+  void unregister(Component& c);
+  GameObject& cloneTree(const GameObject& src, GameObject* parent, std::vector<std::pair<std::uint64_t, Object*>>& map);
+  void holdOrActivate(GameObject& o);
+
+  Engine* engine_ = nullptr;
+  std::string name_;
+  std::uint64_t serial_ = 0;
+  std::size_t objectCount_ = 0;
+  std::unique_ptr<GameObject> root_;
+  std::unordered_map<std::string, TagList> tags_;
+  std::vector<Behaviour*> behaviours_;  // creation order; nullptr where one was removed
+  std::size_t behaviourHoles_ = 0;
+  std::vector<ObjectId> pendingStart_;
+  std::vector<ObjectId> parentsWithHoles_;
+  std::vector<std::vector<GameObject*>> heldRoots_;  // one list per open BuildScope
+  std::vector<ObjectId> destroyQueue_;
+  std::vector<ObjectId> destroyComponentQueue_;
+};
+
+}  // namespace qf

@@ -1,0 +1,133 @@
+#include "engine/services/SqliteFile.h"
+
+#include <ctime>
+#include <system_error>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <spdlog/spdlog.h>
+#include <sqlite3.h>
+
+namespace qf {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A second process (a tool reading the outbox) may hold the lock for a moment.
+constexpr int kBusyTimeoutMs = 2000;
+
+bool isMemory(const fs::path& file) { return file == ":memory:"; }
+
+std::string utcStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
+Status checkOrCreate(SQLite::Database& db, const fs::path& file, const SqliteSchema& schema) {
+  const std::string where = file.string();
+  // IMMEDIATE takes the write lock first, so two processes cannot both see an empty file and
+  // both create the schema.
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  const int appId = db.execAndGet("PRAGMA application_id").getInt();
+  const int version = db.execAndGet("PRAGMA user_version").getInt();
+  const int objects = db.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
+  if (appId == 0 && version == 0 && objects == 0) {
+    db.exec(schema.createSql);
+    db.exec("PRAGMA application_id = " + std::to_string(schema.applicationId));
+    db.exec("PRAGMA user_version = " + std::to_string(schema.version));
+    tx.commit();
+    return {};
+  }
+  if (appId != schema.applicationId)
+    return Error{where + ": not a " + schema.what + " (another kind of database)"};
+  if (version != schema.version)
+    return Error{where + ": " + schema.what + " of version " + std::to_string(version) + ", expected " +
+                 std::to_string(schema.version)};
+  for (const std::string& table : schema.tables)
+    if (!db.tableExists(table)) return Error{where + ": " + schema.what + " has no table " + table};
+  const std::string check = db.execAndGet("PRAGMA quick_check").getString();
+  if (check != "ok") return Error{where + ": " + schema.what + " is damaged (" + check + ")"};
+  tx.commit();
+  return {};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SQLite::Database>> openSqliteFile(const fs::path& file, const SqliteSchema& schema) {
+  const std::string where = file.string();
+  try {
+    if (!isMemory(file) && file.has_parent_path()) {
+      std::error_code ec;
+      fs::create_directories(file.parent_path(), ec);
+      if (ec) return Error{where + ": cannot create its folder (" + ec.message() + ")"};
+    }
+    auto db = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(db->getHandle(), "main") == 1) return Error{where + ": the file is read-only"};
+    // The first read of the header is where garbage bytes show up (SQLITE_NOTADB).
+    const std::string mode = db->execAndGet("PRAGMA journal_mode = WAL").getString();
+    if (!isMemory(file) && mode != "wal") return Error{where + ": cannot switch to WAL (journal mode " + mode + ")"};
+    db->exec("PRAGMA synchronous = FULL");
+    if (Status s = checkOrCreate(*db, file, schema); !s) return Error{s.error()};
+    return db;
+  } catch (const std::exception& e) {
+    return Error{where + ": " + e.what()};
+  }
+}
+
+Result<fs::path> moveSqliteFileAside(const fs::path& file) {
+  const std::string base = file.string() + ".broken-" + utcStamp();
+  std::error_code ec;
+  fs::path aside = base;
+  for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) aside = base + "-" + std::to_string(n);
+  fs::rename(file, aside, ec);
+  if (ec) return Error{file.string() + ": cannot rename it aside (" + ec.message() + ")"};
+  // Companions follow under SQLite's own naming, so the kept copy opens with its log.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const fs::path companion = file.string() + suffix;
+    if (fs::exists(companion, ec)) {
+      fs::rename(companion, aside.string() + suffix, ec);
+      if (ec) return Error{companion.string() + ": cannot rename it aside (" + ec.message() + ")"};
+    }
+  }
+  return aside;
+}
+
+RecoveredSqliteFile openSqliteFileRecovering(const fs::path& file, const SqliteSchema& schema) {
+  RecoveredSqliteFile out;
+  auto first = openSqliteFile(file, schema);
+  if (first) {
+    out.db = std::move(first.value());
+    return out;
+  }
+  std::string reason = first.error();
+  std::error_code ec;
+  const bool present = fs::exists(file, ec) || fs::exists(file.string() + "-wal", ec);
+  if (present) {
+    auto moved = moveSqliteFileAside(file);
+    if (moved) {
+      out.movedAside = moved.value();
+      auto fresh = openSqliteFile(file, schema);
+      if (fresh) {
+        spdlog::warn("{} {} could not be used ({}); kept it as {} and started a fresh one", schema.what,
+                     file.string(), reason, out.movedAside.string());
+        out.db = std::move(fresh.value());
+        return out;
+      }
+      reason += "; fresh file: " + fresh.error();
+    } else {
+      reason += "; " + moved.error();
+    }
+  }
+  spdlog::warn("{} {} could not be used ({}); this session keeps its data in memory only", schema.what,
+               file.string(), reason);
+  auto memory = openSqliteFile(":memory:", schema);
+  QF_ASSERT(memory.ok(), "an in-memory database must always open");
+  out.db = std::move(memory.value());
+  out.persistent = false;
+  return out;
+}
+
+}  // namespace qf

@@ -1,0 +1,65 @@
+#pragma once
+// Opening the small SQLite files of the services (settings store, analytics outbox).
+//
+// A file is one of ours when its header carries our application id and schema version and it
+// passes SQLite's quick check. An empty or missing file is created with the schema. Anything
+// else (garbage bytes, someone else's database, an unknown version, a damaged page) is an error
+// that the recovering variant answers by renaming the file aside -- with its -wal and -shm
+// companions, so a stale log can never be replayed into the fresh file -- and starting afresh.
+// Nothing is ever deleted: a player's data is kept for a later look.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace qf {
+
+/// What a store file must hold.
+struct SqliteSchema {
+  /// Written to the header (PRAGMA application_id); tells our files from any other database.
+  std::int32_t applicationId = 0;
+  /// Written to the header (PRAGMA user_version); a file of another version is not ours.
+  int version = 1;
+  /// Creates the tables of a fresh file (run in one transaction).
+  std::string createSql;
+  /// Tables that a valid file has.
+  std::vector<std::string> tables;
+  /// Name used in messages ("settings store").
+  std::string what;
+};
+
+/// Opens `file` (":memory:" for a private in-memory database), creating it with the schema when
+/// it is missing or empty. The connection uses WAL and full sync, so a committed write survives a
+/// killed process and a power cut. Fails, with what is wrong, when the file cannot be opened or
+/// is not a valid file of this schema; the file is then left untouched.
+[[nodiscard]] Result<std::unique_ptr<SQLite::Database>> openSqliteFile(const std::filesystem::path& file,
+                                                                       const SqliteSchema& schema);
+
+/// Renames `file` and its -wal/-shm companions to "<file>.broken-<UTC time>" (plus "-N" when that
+/// name is taken). Returns the new name of the main file, or why it could not be renamed.
+[[nodiscard]] Result<std::filesystem::path> moveSqliteFileAside(const std::filesystem::path& file);
+
+/// The outcome of opening with recovery.
+struct RecoveredSqliteFile {
+  /// Always a usable connection.
+  std::unique_ptr<SQLite::Database> db;
+  /// Where a bad file was moved to (empty when the file opened cleanly).
+  std::filesystem::path movedAside;
+  /// False when even a fresh file could not be made and the data lives in memory this session.
+  bool persistent = true;
+};
+
+/// Opens `file`; when that fails the file is moved aside and a fresh one made in its place; when
+/// that fails too an in-memory database stands in for this session. Each of the last two cases
+/// logs one warning line with the file and the reason. Never throws.
+[[nodiscard]] RecoveredSqliteFile openSqliteFileRecovering(const std::filesystem::path& file, const SqliteSchema& schema);
+
+}  // namespace qf
