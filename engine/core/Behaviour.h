@@ -19,7 +19,7 @@ struct PointerEvent;
 
 class Behaviour : public Component {
  public:
-  Behaviour() = default;
+  Behaviour() : Component(true) {}
   ~Behaviour() override;
 
   virtual void awake() {}
@@ -62,4 +62,8 @@ class Behaviour : public Component {
   std::size_t listIndex_ = 0;  // position in the scene's update list
 };
 
+}  // namespace qf
+
+namespace qf {
+inline Behaviour* Component::asBehaviour() { return isBehaviour_ ? static_cast<Behaviour*>(this) : nullptr; }
 }  // namespace qf

@@ -39,7 +39,7 @@ void Component::refreshLive() {
   const bool now = owner_ && enabled_ && !destroying_ && owner_->activeInHierarchy() && owner_->scene().isLive();
   if (now == live_) return;
   live_ = now;
-  auto* b = dynamic_cast<Behaviour*>(this);
+  auto* b = asBehaviour();
   if (now) {
     if (b) {
       owner_->scene().engine().invokeHook(*b, "onEnable", [this] { onEnable(); });

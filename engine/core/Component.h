@@ -13,6 +13,7 @@
 
 namespace qf {
 
+class Behaviour;
 class Engine;
 class GameObject;
 class Scene;
@@ -44,9 +45,14 @@ class Component : public Object {
   /// Order of creation within the scene.
   [[nodiscard]] std::uint64_t serial() const { return serial_; }
 
+  /// This component as a Behaviour, or nullptr (cheaper than a dynamic_cast on hot paths).
+  [[nodiscard]] Behaviour* asBehaviour();
+
  protected:
   /// Copies the settings of a component; the copy is unattached, not live, with a new identity.
-  Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+  Component(const Component& other) : Object(other), enabled_(other.enabled_), isBehaviour_(other.isBehaviour_) {}
+  /// Only Behaviour's constructors pass true.
+  explicit Component(bool isBehaviour) : isBehaviour_(isBehaviour) {}
 
   virtual void onEnable() {}
   virtual void onDisable() {}
@@ -64,6 +70,7 @@ class Component : public Object {
   bool enabled_ = true;
   bool live_ = false;
   bool destroying_ = false;
+  bool isBehaviour_ = false;
   std::uint64_t serial_ = 0;
 };
 

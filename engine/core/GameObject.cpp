@@ -92,7 +92,7 @@ Component& GameObject::attachComponent(std::unique_ptr<Component> component) {
   components_.push_back(std::move(component));
   scene_->componentAttached(c);
   if (activeInHierarchy_ && scene_->isLive()) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->awoken_) {
+    if (auto* b = c.asBehaviour(); b && !b->awoken_) {
       b->awoken_ = true;
       scene_->engine().invokeHook(*b, "awake", [b] { b->awake(); });
     }
@@ -111,7 +111,7 @@ void GameObject::refreshActive(bool parentActive) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
       Component& c = *components_[i];
       if (live) {
-        if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->awoken_) {
+        if (auto* b = c.asBehaviour(); b && !b->awoken_) {
           b->awoken_ = true;
           scene_->engine().invokeHook(*b, "awake", [b] { b->awake(); });
           if (!activeInHierarchy_) return;  // the awake deactivated its own object
@@ -129,7 +129,7 @@ void GameObject::refreshActive(bool parentActive) {
       Component& c = *components_[i];
       c.refreshLive();
       if (live) {
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) scene_->engine().routines().stopAllOwnedBy(*b);
+        if (auto* b = c.asBehaviour()) scene_->engine().routines().stopAllOwnedBy(*b);
       }
     }
     for (GameObject& child : children()) child.refreshActive(false);

@@ -122,7 +122,7 @@ GameObject* Scene::find(std::string_view path) const {
 
 void Scene::componentAttached(Component& c) {
   if (!isLive()) return;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = c.asBehaviour()) {
     b->listIndex_ = behaviours_.size();
     behaviours_.push_back(b);
   }
@@ -192,13 +192,13 @@ void Scene::destroy(Component& component) {
 void Scene::teardown(Component& c) {
   if (c.live_) {
     c.live_ = false;
-    if (auto* b = dynamic_cast<Behaviour*>(&c); b && engine_) {
+    if (auto* b = c.asBehaviour(); b && engine_) {
       engine_->invokeHook(*b, "onDisable", [&c] { c.onDisable(); });
     } else {
       c.onDisable();
     }
   }
-  if (auto* b = dynamic_cast<Behaviour*>(&c); b && engine_) {
+  if (auto* b = c.asBehaviour(); b && engine_) {
     engine_->routines().stopAllOwnedBy(*b);
     engine_->invokeHook(*b, "onDestroy", [&c] { c.onDestroy(); });
   } else {
@@ -208,7 +208,7 @@ void Scene::teardown(Component& c) {
 }
 
 void Scene::unregister(Component& c) {
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  auto* b = c.asBehaviour();
   if (!b || !isLive()) return;
   if (b->listIndex_ < behaviours_.size() && behaviours_[b->listIndex_] == b) {
     behaviours_[b->listIndex_] = nullptr;
