@@ -1,6 +1,6 @@
 #include "engine/services/ConsoleLog.h"
 
-#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 namespace qf {

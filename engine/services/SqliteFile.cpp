@@ -1,6 +1,8 @@
 #include "engine/services/SqliteFile.h"
 
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <system_error>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -26,21 +28,42 @@ std::string utcStamp() {
   return text;
 }
 
-Status checkOrCreate(SQLite::Database& db, const fs::path& file, const SqliteSchema& schema) {
-  const std::string where = file.string();
-  // IMMEDIATE takes the write lock first, so two processes cannot both see an empty file and
-  // both create the schema.
-  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-  const int appId = db.execAndGet("PRAGMA application_id").getInt();
-  const int version = db.execAndGet("PRAGMA user_version").getInt();
-  const int objects = db.execAndGet("SELECT count(*) FROM sqlite_master").getInt();
-  if (appId == 0 && version == 0 && objects == 0) {
-    db.exec(schema.createSql);
-    db.exec("PRAGMA application_id = " + std::to_string(schema.applicationId));
-    db.exec("PRAGMA user_version = " + std::to_string(schema.version));
-    tx.commit();
+// Looks at the bytes before SQLite does. SQLite takes a file shorter than one page for an empty
+// database and then deletes its -wal companion, which could be the only copy of the data; such
+// files, and anything without SQLite's header, are refused here untouched.
+Status precheck(const fs::path& file) {
+  if (isMemory(file)) return {};
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return {};
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec) return Error{file.string() + ": cannot read its size (" + ec.message() + ")"};
+  const fs::path wal = file.string() + "-wal";
+  if (size == 0) {
+    if (fs::exists(wal, ec) && fs::file_size(wal, ec) > 0) return Error{file.string() + ": empty file with a log"};
     return {};
   }
+  unsigned char header[100] = {};
+  std::ifstream in(file, std::ios::binary);
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with the terminating zero
+  if (in.gcount() != sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+    return Error{file.string() + ": not an SQLite file"};
+  std::uintmax_t pageSize = (static_cast<std::uintmax_t>(header[16]) << 8) | header[17];
+  if (pageSize == 1) pageSize = 65536;
+  if (size < pageSize) return Error{file.string() + ": truncated (" + std::to_string(size) + " bytes)"};
+  return {};
+}
+
+bool isEmpty(SQLite::Database& db) {
+  return db.execAndGet("PRAGMA application_id").getInt() == 0 && db.execAndGet("PRAGMA user_version").getInt() == 0 &&
+         db.execAndGet("SELECT count(*) FROM sqlite_master").getInt() == 0;
+}
+
+// Only reads: a file that is not ours must leave this exactly as it came.
+Status validate(SQLite::Database& db, const fs::path& file, const SqliteSchema& schema) {
+  const std::string where = file.string();
+  const int appId = db.execAndGet("PRAGMA application_id").getInt();
+  const int version = db.execAndGet("PRAGMA user_version").getInt();
   if (appId != schema.applicationId)
     return Error{where + ": not a " + schema.what + " (another kind of database)"};
   if (version != schema.version)
@@ -48,8 +71,37 @@ Status checkOrCreate(SQLite::Database& db, const fs::path& file, const SqliteSch
                  std::to_string(schema.version)};
   for (const std::string& table : schema.tables)
     if (!db.tableExists(table)) return Error{where + ": " + schema.what + " has no table " + table};
-  const std::string check = db.execAndGet("PRAGMA quick_check").getString();
-  if (check != "ok") return Error{where + ": " + schema.what + " is damaged (" + check + ")"};
+  std::string check = db.execAndGet("PRAGMA quick_check").getString();
+  if (check != "ok") {
+    // The check lists one problem per line; the report is one line.
+    for (char& c : check)
+      if (c == '\n') c = ';';
+    if (check.size() > 160) check = check.substr(0, 160) + "...";
+    return Error{where + ": " + schema.what + " is damaged (" + check + ")"};
+  }
+  return {};
+}
+
+Status useWal(SQLite::Database& db, const fs::path& file) {
+  const std::string mode = db.execAndGet("PRAGMA journal_mode = WAL").getString();
+  if (!isMemory(file) && mode != "wal") return Error{file.string() + ": cannot switch to WAL (journal mode " + mode + ")"};
+  return {};
+}
+
+Status checkOrCreate(SQLite::Database& db, const fs::path& file, const SqliteSchema& schema) {
+  // The first read of the header is where garbage bytes show up (SQLITE_NOTADB).
+  if (!isEmpty(db)) {
+    if (Status s = validate(db, file, schema); !s) return s;
+    return useWal(db, file);
+  }
+  if (Status s = useWal(db, file); !s) return s;
+  // IMMEDIATE takes the write lock first; if another process created the schema meanwhile, the
+  // file is checked like any other.
+  SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+  if (!isEmpty(db)) return validate(db, file, schema);
+  db.exec(schema.createSql);
+  db.exec("PRAGMA application_id = " + std::to_string(schema.applicationId));
+  db.exec("PRAGMA user_version = " + std::to_string(schema.version));
   tx.commit();
   return {};
 }
@@ -64,13 +116,11 @@ Result<std::unique_ptr<SQLite::Database>> openSqliteFile(const fs::path& file, c
       fs::create_directories(file.parent_path(), ec);
       if (ec) return Error{where + ": cannot create its folder (" + ec.message() + ")"};
     }
+    if (Status s = precheck(file); !s) return Error{s.error()};
     auto db = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
     if (sqlite3_db_readonly(db->getHandle(), "main") == 1) return Error{where + ": the file is read-only"};
-    // The first read of the header is where garbage bytes show up (SQLITE_NOTADB).
-    const std::string mode = db->execAndGet("PRAGMA journal_mode = WAL").getString();
-    if (!isMemory(file) && mode != "wal") return Error{where + ": cannot switch to WAL (journal mode " + mode + ")"};
-    db->exec("PRAGMA synchronous = FULL");
     if (Status s = checkOrCreate(*db, file, schema); !s) return Error{s.error()};
+    db->exec("PRAGMA synchronous = FULL");
     return db;
   } catch (const std::exception& e) {
     return Error{where + ": " + e.what()};

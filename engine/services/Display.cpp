@@ -1,0 +1,58 @@
+#include "engine/services/Display.h"
+
+#include <spdlog/spdlog.h>
+
+namespace qf {
+
+Display::Display(DisplayDesc desc) : desc_(std::move(desc)), screen_(desc_.screen), resolution_(desc_.screen) {}
+
+void Display::setScreenResolution(Resolution screen) {
+  if (screen.width < 1 || screen.height < 1) return;
+  screen_ = screen;
+}
+
+bool Display::setResolution(int width, int height, bool fullScreen) {
+  if (width < 1 || height < 1) {
+    spdlog::warn("display: refused a resolution of {} x {}", width, height);
+    return false;
+  }
+  resolution_ = {width, height};
+  fullScreen_ = fullScreen;
+  ++resolutionVersion_;
+  return true;
+}
+
+std::string Display::formatDateTime(const std::tm& local) {
+  char text[64];
+  const std::size_t n = std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
+  return std::string(text, n);
+}
+
+std::string Display::localDateTimeText() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return formatDateTime(local);
+}
+
+void Display::requestScreenshot(const std::filesystem::path& path) {
+  pending_.push_back(path.is_relative() && !desc_.screenshotRoot.empty() ? desc_.screenshotRoot / path : path);
+}
+
+std::vector<std::filesystem::path> Display::takeScreenshotRequests() {
+  std::vector<std::filesystem::path> out;
+  out.swap(pending_);
+  return out;
+}
+
+void Display::endFrame(Engine& /*engine*/) {
+  if (pending_.empty()) return;
+  if (!warnedUnserved_) {
+    spdlog::warn("display: no renderer took the screenshot {} (further ones are dropped silently)",
+                 pending_.front().string());
+    warnedUnserved_ = true;
+  }
+  pending_.clear();
+}
+
+}  // namespace qf

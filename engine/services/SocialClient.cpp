@@ -1,0 +1,19 @@
+#include "engine/services/SocialClient.h"
+
+#include <spdlog/spdlog.h>
+
+namespace qf {
+
+bool SocialClient::initialize(std::string_view locale) {
+  ++calls_;
+  if (initialized_) return false;
+  initialized_ = true;
+  init_ = SocialInit{.appId = desc_.appId, .locale = std::string(locale)};
+  if (desc_.appId.empty())
+    spdlog::info("social client initialised without an application id (locale {})", locale);
+  else
+    spdlog::info("social client initialised (locale {})", locale);
+  return true;
+}
+
+}  // namespace qf

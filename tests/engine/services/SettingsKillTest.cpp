@@ -1,0 +1,130 @@
+// Durability of the settings store: a writer process is killed (SIGKILL, no chance to clean up)
+// at random moments while it writes, again and again. Afterwards every store must open without
+// recovery, every key must hold a value that was really written, and every write the writer had
+// seen return must be there.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/services/SettingsStore.h"
+#include "tests/engine/services/TempFolder.h"
+
+namespace qf {
+namespace {
+
+constexpr int kKeys = 8;
+
+std::string intKey(int k) { return "i" + std::to_string(k); }
+std::string floatKey(int k) { return "f" + std::to_string(k); }
+std::string textKey(int k) { return "s" + std::to_string(k); }
+
+// Write number n: three keys of slot n % kKeys, each holding a value that names n.
+[[noreturn]] void writerMain(const std::filesystem::path& file, std::int32_t base, int ackFd) {
+  auto store = SettingsStore::open(file);
+  if (!store.ok()) _exit(3);
+  for (std::int32_t n = base;; ++n) {
+    const int k = n % kKeys;
+    bool ok = store->setInt(intKey(k), n);
+    ok = store->setFloat(floatKey(k), static_cast<float>(n) * 0.25f) && ok;
+    ok = store->setString(textKey(k), "v" + std::to_string(n)) && ok;
+    if (!ok) _exit(4);
+    // Tell the parent that all three writes of n have returned.
+    if (write(ackFd, &n, sizeof n) != sizeof n) _exit(5);
+  }
+}
+
+struct RoundResult {
+  std::vector<std::int32_t> acked;
+  int status = 0;
+};
+
+RoundResult killedWriter(const std::filesystem::path& file, std::int32_t base, std::chrono::microseconds delay) {
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    writerMain(file, base, fds[1]);
+  }
+  close(fds[1]);
+  std::this_thread::sleep_for(delay);
+  kill(pid, SIGKILL);
+  RoundResult r;
+  // The pipe buffer (64 KiB) holds far more acks than a round can write before the kill.
+  std::int32_t n = 0;
+  while (read(fds[0], &n, sizeof n) == sizeof n) r.acked.push_back(n);
+  close(fds[0]);
+  waitpid(pid, &r.status, 0);
+  return r;
+}
+
+TEST(SettingsKill, StoresSurviveWritersKilledAtRandomMoments) {
+  test::TempFolder dir;
+  std::mt19937 rng(20261223);
+  std::uniform_int_distribution<int> delayUs(3000, 40000);
+  int totalAcked = 0;
+  int killedMidWrite = 0;
+
+  for (int round = 0; round < 40; ++round) {
+    // Every fourth round a brand-new store, killed early, so creation itself gets interrupted;
+    // the others keep hammering three long-lived stores.
+    const bool fresh = round % 4 == 0;
+    const auto file = fresh ? dir / ("fresh" + std::to_string(round) + ".db") : dir / ("store" + std::to_string(round % 3) + ".db");
+    const std::int32_t base = (round + 1) * 1'000'000;
+    const auto delay = std::chrono::microseconds(fresh ? delayUs(rng) / 10 : delayUs(rng));
+
+    const RoundResult r = killedWriter(file, base, delay);
+    ASSERT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGKILL)
+        << "round " << round << ": the writer stopped by itself (status " << r.status << ")";
+    totalAcked += static_cast<int>(r.acked.size());
+    killedMidWrite += !r.acked.empty();
+
+    auto store = SettingsStore::open(file);
+    ASSERT_TRUE(store.ok()) << "round " << round << ": " << store.error();
+
+    std::map<int, std::int32_t> lastAcked;
+    for (std::int32_t n : r.acked) lastAcked[n % kKeys] = n;
+
+    for (int k = 0; k < kKeys; ++k) {
+      SCOPED_TRACE("round " + std::to_string(round) + " slot " + std::to_string(k));
+      if (!store->hasKey(intKey(k))) {
+        EXPECT_EQ(lastAcked.count(k), 0u) << "an acknowledged write is missing";
+        continue;
+      }
+      const std::int32_t i = store->getInt(intKey(k), -1);
+      ASSERT_GE(i, 0) << "not stored as an int";
+      EXPECT_EQ(i % kKeys, k) << "a value that was never written to this key";
+      if (auto it = lastAcked.find(k); it != lastAcked.end()) {
+        EXPECT_GE(i, it->second) << "an acknowledged write was lost";
+        // The writer may have got further than its last ack, by at most the write in flight.
+        EXPECT_LE(i, it->second + kKeys);
+        // The float and text of an acknowledged number are there too.
+        const float f = store->getFloat(floatKey(k), -1.0f);
+        EXPECT_GE(f, static_cast<float>(it->second) * 0.25f);
+        const std::string s = store->getString(textKey(k), "");
+        ASSERT_FALSE(s.empty());
+        const long parsed = std::stol(s.substr(1));
+        EXPECT_EQ(parsed % kKeys, k);
+        EXPECT_GE(parsed, it->second);
+      }
+    }
+  }
+  // The test means something only if most rounds were killed in the middle of their writes.
+  EXPECT_GT(killedMidWrite, 25);
+  EXPECT_GT(totalAcked, 200);
+}
+
+}  // namespace
+}  // namespace qf

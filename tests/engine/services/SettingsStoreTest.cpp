@@ -1,0 +1,277 @@
+#include "engine/services/SettingsStore.h"
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include "tests/engine/services/TempFolder.h"
+
+namespace qf {
+namespace {
+
+using test::LogCapture;
+using test::TempFolder;
+
+// What each kind of read gives for a key written with one kind: the written value for the same
+// kind, the caller's default for any other kind.
+struct TypedCase {
+  const char* name;
+  std::function<void(SettingsStore&)> write;
+  std::optional<std::int32_t> asInt;
+  std::optional<float> asFloat;
+  std::optional<std::string> asText;
+};
+
+class SettingsTypedReads : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(SettingsTypedReads, ReadGivesValueOnlyForTheKindWritten) {
+  const TypedCase& c = GetParam();
+  SettingsStore store = SettingsStore::inMemory();
+  c.write(store);
+  ASSERT_TRUE(store.hasKey("k"));
+  EXPECT_EQ(store.getInt("k", -77), c.asInt.value_or(-77));
+  const float f = store.getFloat("k", -7.5f);
+  const float expectedF = c.asFloat.value_or(-7.5f);
+  EXPECT_EQ(std::signbit(f), std::signbit(expectedF));
+  EXPECT_EQ(f, expectedF);
+  EXPECT_EQ(store.getString("k", "dflt"), c.asText.value_or("dflt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SettingsTypedReads,
+    ::testing::Values(
+        TypedCase{"Int", [](SettingsStore& s) { s.setInt("k", 1872); }, 1872, {}, {}},
+        TypedCase{"IntMin", [](SettingsStore& s) { s.setInt("k", INT32_MIN); }, INT32_MIN, {}, {}},
+        TypedCase{"IntMax", [](SettingsStore& s) { s.setInt("k", INT32_MAX); }, INT32_MAX, {}, {}},
+        // 0.1f has no short binary form: the float must come back bit for bit.
+        TypedCase{"Float", [](SettingsStore& s) { s.setFloat("k", 0.1f); }, {}, 0.1f, {}},
+        TypedCase{"FloatAboveOne", [](SettingsStore& s) { s.setFloat("k", 1.0000001f); }, {}, 1.0000001f, {}},
+        TypedCase{"FloatNegZero", [](SettingsStore& s) { s.setFloat("k", -0.0f); }, {}, -0.0f, {}},
+        TypedCase{"FloatTiny", [](SettingsStore& s) { s.setFloat("k", std::numeric_limits<float>::denorm_min()); },
+                  {}, std::numeric_limits<float>::denorm_min(), {}},
+        TypedCase{"Text", [](SettingsStore& s) { s.setString("k", "12;40;7"); }, {}, {}, "12;40;7"},
+        // A text that looks like a number is still text.
+        TypedCase{"NumericText", [](SettingsStore& s) { s.setString("k", "5"); }, {}, {}, "5"},
+        TypedCase{"EmptyText", [](SettingsStore& s) { s.setString("k", ""); }, {}, {}, ""},
+        TypedCase{"QuoteText", [](SettingsStore& s) { s.setString("k", "'); DROP TABLE settings; --"); }, {}, {},
+                  "'); DROP TABLE settings; --"},
+        TypedCase{"FloatThenInt", [](SettingsStore& s) { s.setFloat("k", 2.5f); s.setInt("k", 3); }, 3, {}, {}},
+        TypedCase{"IntThenText", [](SettingsStore& s) { s.setInt("k", 3); s.setString("k", "x"); }, {}, {}, "x"}),
+    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+
+TEST(SettingsStore, MissingAndDeletedKeysGiveDefaults) {
+  SettingsStore store = SettingsStore::inMemory();
+  EXPECT_FALSE(store.hasKey("height"));
+  EXPECT_EQ(store.getInt("height", 1), 1);
+  EXPECT_EQ(store.getFloat("PercentLevelup", 0.0f), 0.0f);
+  EXPECT_EQ(store.getString("listDiams"), "");
+
+  EXPECT_TRUE(store.setInt("height", 1872));
+  EXPECT_TRUE(store.setInt("width", 864));
+  EXPECT_TRUE(store.deleteKey("height"));
+  EXPECT_FALSE(store.hasKey("height"));
+  EXPECT_EQ(store.getInt("height", 1), 1);
+  EXPECT_EQ(store.getInt("width", 1), 864);  // only the one key goes
+  EXPECT_TRUE(store.deleteKey("never-written"));
+}
+
+TEST(SettingsStore, KeysAreExactAndCaseSensitive) {
+  SettingsStore store = SettingsStore::inMemory();
+  store.setInt("NbDiams", 5);
+  EXPECT_EQ(store.getInt("nbdiams", -1), -1);
+  EXPECT_EQ(store.getInt("NbDiams ", -1), -1);
+  store.setString("'; DELETE FROM settings; --", "v");
+  EXPECT_EQ(store.getInt("NbDiams", -1), 5);
+  EXPECT_EQ(store.getString("'; DELETE FROM settings; --"), "v");
+}
+
+TEST(SettingsStore, ValuesOutliveTheStoreObject) {
+  TempFolder dir;
+  const auto file = dir / "data" / "settings.db";  // the folder is made on open
+  {
+    auto store = SettingsStore::open(file);
+    ASSERT_TRUE(store.ok()) << store.error();
+    EXPECT_TRUE(store->persistent());
+    store->setInt("CurrentLevelIndex", 4);
+    store->setFloat("PercentLevelup", 0.3f);
+    store->setString("listMalus", "3;9");
+  }
+  auto again = SettingsStore::open(file);
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again->getInt("CurrentLevelIndex", 1), 4);
+  EXPECT_EQ(again->getFloat("PercentLevelup", 0.0f), 0.3f);
+  EXPECT_EQ(again->getString("listMalus"), "3;9");
+  // Moved into an engine-style owner, it keeps working.
+  SettingsStore moved = std::move(again.value());
+  EXPECT_EQ(moved.getInt("CurrentLevelIndex", 1), 4);
+}
+
+// A committed write is in the file itself, visible to a second connection at once (another
+// process, or the same game after a crash), without closing the store.
+TEST(SettingsStore, EveryWriteIsCommittedBeforeTheCallReturns) {
+  TempFolder dir;
+  const auto file = dir / "settings.db";
+  auto store = SettingsStore::open(file);
+  ASSERT_TRUE(store.ok()) << store.error();
+  store->setInt("NbDiams", 1234);
+  SQLite::Database reader(file, SQLite::OPEN_READONLY);
+  EXPECT_EQ(reader.execAndGet("SELECT value FROM settings WHERE key = 'NbDiams'").getInt(), 1234);
+  EXPECT_EQ(reader.execAndGet("PRAGMA journal_mode").getString(), "wal");
+}
+
+// Ways a file at the store's place can be unusable. Each is kept byte for byte under a new name
+// and a fresh, empty, persistent store takes its place, with one warning.
+struct BadFileCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;
+};
+
+class SettingsRecovery : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(SettingsRecovery, BadFileIsKeptAsideAndAFreshStoreUsed) {
+  TempFolder dir;
+  const auto file = dir / "settings.db";
+  GetParam().make(file);
+  const std::string original = test::readBytes(file);
+
+  // The strict open refuses and touches nothing.
+  auto strict = SettingsStore::open(file);
+  ASSERT_FALSE(strict.ok());
+  EXPECT_NE(strict.error().find(file.string()), std::string::npos) << strict.error();
+  EXPECT_TRUE(test::readBytes(file) == original) << "the refused file was changed";
+
+  LogCapture log;
+  SettingsStore store = SettingsStore::openOrRecover(file);
+  EXPECT_EQ(log.lines(), 1) << log.text();
+  EXPECT_NE(log.text().find("warning"), std::string::npos) << log.text();
+  EXPECT_NE(log.text().find(file.string()), std::string::npos) << log.text();
+
+  ASSERT_FALSE(store.movedAside().empty());
+  EXPECT_EQ(store.movedAside().parent_path(), file.parent_path());
+  EXPECT_NE(store.movedAside().filename().string().find("settings.db.broken-"), std::string::npos);
+  EXPECT_TRUE(test::readBytes(store.movedAside()) == original) << "the kept file differs";
+  EXPECT_TRUE(store.persistent());
+  EXPECT_FALSE(store.hasKey("NbDiams"));
+  EXPECT_EQ(store.getInt("CurrentLevelIndex", 1), 1);
+
+  EXPECT_TRUE(store.setInt("NbDiams", 9));
+  auto reopened = SettingsStore::open(file);
+  ASSERT_TRUE(reopened.ok()) << reopened.error();
+  EXPECT_EQ(reopened->getInt("NbDiams", 0), 9);
+}
+
+void makeSqlite(const std::filesystem::path& file, const char* sql) {
+  SQLite::Database db(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  db.exec(sql);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadFiles, SettingsRecovery,
+    ::testing::Values(
+        BadFileCase{"GarbageBytes",
+                    [](const auto& f) {
+                      std::string bytes(8192, '\0');
+                      for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+                      test::writeBytes(f, bytes);
+                    }},
+        BadFileCase{"ShortText", [](const auto& f) { test::writeBytes(f, "not a database\n"); }},
+        BadFileCase{"OtherDatabase",
+                    [](const auto& f) { makeSqlite(f, "CREATE TABLE scores (name TEXT, points INT)"); }},
+        BadFileCase{"OurIdOtherVersion",
+                    [](const auto& f) {
+                      makeSqlite(f,
+                                 "CREATE TABLE settings (key TEXT PRIMARY KEY, kind INT, value);"
+                                 "PRAGMA application_id = 1363571572; PRAGMA user_version = 7;");
+                    }},
+        BadFileCase{"OurIdNoTable",
+                    [](const auto& f) {
+                      makeSqlite(f,
+                                 "CREATE TABLE other (x); PRAGMA application_id = 1363571572;"
+                                 "PRAGMA user_version = 1;");
+                    }},
+        BadFileCase{"DamagedPages",
+                    [](const auto& f) {
+                      {
+                        auto s = SettingsStore::open(f);
+                        ASSERT_TRUE(s.ok());
+                        for (int i = 0; i < 400; ++i)
+                          s->setString("key" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
+                      }
+                      // Checkpointed into the main file by the close; now scribble over the
+                      // pages after the first.
+                      std::string bytes = test::readBytes(f);
+                      ASSERT_GT(bytes.size(), 16384u);
+                      for (std::size_t i = 4096; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(0xA5);
+                      test::writeBytes(f, bytes);
+                    }}),
+    [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+
+// SQLite itself would delete the log of a main file shorter than one page (an empty file
+// included), and that log may hold the only copy of the player's values.
+TEST(SettingsStore, LogFilesOfABadStoreAreKeptWithIt) {
+  for (const char* main : {"garbage", ""}) {
+    SCOPED_TRACE(std::string("main file \"") + main + "\"");
+    TempFolder dir;
+    const auto file = dir / "settings.db";
+    test::writeBytes(file, main);
+    test::writeBytes(dir / "settings.db-wal", "stale log");
+    LogCapture log;
+    SettingsStore store = SettingsStore::openOrRecover(file);
+    ASSERT_FALSE(store.movedAside().empty());
+    EXPECT_TRUE(test::readBytes(store.movedAside()) == main);
+    EXPECT_EQ(test::readBytes(store.movedAside().string() + "-wal"), "stale log");
+    EXPECT_TRUE(store.setInt("a", 1));
+    EXPECT_EQ(store.getInt("a", 0), 1);
+  }
+}
+
+TEST(SettingsStore, SecondRecoveryInTheSameSecondKeepsBothFiles) {
+  TempFolder dir;
+  const auto file = dir / "settings.db";
+  LogCapture log;
+  test::writeBytes(file, "first garbage");
+  const auto first = SettingsStore::openOrRecover(file).movedAside();
+  test::writeBytes(file, "second garbage");
+  const auto second = SettingsStore::openOrRecover(file).movedAside();
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(test::readBytes(first), "first garbage");
+  EXPECT_EQ(test::readBytes(second), "second garbage");
+}
+
+TEST(SettingsStore, NoUsableFolderFallsBackToMemoryWithOneWarning) {
+  TempFolder dir;
+  test::writeBytes(dir / "blocker", "a file where the folder should be");
+  const auto file = dir / "blocker" / "settings.db";
+  LogCapture log;
+  SettingsStore store = SettingsStore::openOrRecover(file);
+  EXPECT_EQ(log.lines(), 1) << log.text();
+  EXPECT_FALSE(store.persistent());
+  EXPECT_TRUE(store.movedAside().empty());
+  EXPECT_TRUE(store.setInt("CurrentLevelIndex", 2));
+  EXPECT_EQ(store.getInt("CurrentLevelIndex", 1), 2);
+  EXPECT_EQ(test::readBytes(dir / "blocker"), "a file where the folder should be");
+}
+
+TEST(SettingsStore, CleanFileOpensWithoutWarningOrMove) {
+  TempFolder dir;
+  const auto file = dir / "settings.db";
+  {
+    auto s = SettingsStore::open(file);
+    ASSERT_TRUE(s.ok());
+    s->setInt("BestScore", 37);
+  }
+  LogCapture log;
+  SettingsStore store = SettingsStore::openOrRecover(file);
+  EXPECT_EQ(log.lines(), 0) << log.text();
+  EXPECT_TRUE(store.movedAside().empty());
+  EXPECT_EQ(store.getInt("BestScore", 0), 37);
+}
+
+}  // namespace
+}  // namespace qf
