@@ -21,6 +21,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/EngineModule.h"
+#include "engine/core/Schema.h"
 
 namespace qf {
 
@@ -106,3 +107,9 @@ class OverlayList : public EngineModule {
 };
 
 }  // namespace qf
+
+// Names for scene files (component fields of these types load as text).
+QF_ENUM_NAMES(qf::OverlayShape, "Plain", "Rounded", "Circle");
+QF_ENUM_NAMES(qf::FillOrigin, "Left", "Right");
+QF_ENUM_NAMES(qf::TextAlign, "Left", "Center", "Right");
+QF_ENUM_NAMES(qf::TextVAlign, "Top", "Middle", "Bottom");
