@@ -1,0 +1,689 @@
+#include "engine/physics/PhysicsServer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/Assert.h"
+
+namespace qf {
+namespace {
+
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kMovingMask = btBroadphaseProxy::AllFilter;
+
+btVector3 toBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btTransform toBt(const glm::vec3& p, const glm::quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+bool isTrigger(const btCollisionObject* o) { return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0; }
+
+// Ordering key of the shape cache: equal shapes share one Bullet shape (all tiles use one box).
+using ShapeKey = std::tuple<int, float, float, float, float, float, int>;
+ShapeKey keyOf(const ShapeDesc& s) {
+  switch (s.kind) {
+    case ShapeKind::Box: return {0, s.halfExtents.x, s.halfExtents.y, s.halfExtents.z, 0.0f, 0.0f, 0};
+    case ShapeKind::Sphere: return {1, 0.0f, 0.0f, 0.0f, s.radius, 0.0f, 0};
+    case ShapeKind::Capsule: return {2, 0.0f, 0.0f, 0.0f, s.radius, s.height, s.axis};
+  }
+  return {};
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& s) {
+  switch (s.kind) {
+    case ShapeKind::Box: {
+      QF_ASSERT(s.halfExtents.x > 0.0f && s.halfExtents.y > 0.0f && s.halfExtents.z > 0.0f, "box size must be positive");
+      auto box = std::make_unique<btBoxShape>(toBt(s.halfExtents));
+      // Bullet keeps the margin inside the box; thin boxes need a thinner one.
+      const float smallest = std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
+      if (box->getMargin() > 0.5f * smallest) {
+        box->setMargin(0.5f * smallest);
+      }
+      return box;
+    }
+    case ShapeKind::Sphere:
+      QF_ASSERT(s.radius > 0.0f, "sphere radius must be positive");
+      return std::make_unique<btSphereShape>(s.radius);
+    case ShapeKind::Capsule: {
+      QF_ASSERT(s.radius > 0.0f, "capsule radius must be positive");
+      QF_ASSERT(s.axis >= 0 && s.axis <= 2, "capsule axis must be 0, 1 or 2");
+      const float cylinder = s.height - 2.0f * s.radius;
+      if (cylinder <= 0.0f) return std::make_unique<btSphereShape>(s.radius);
+      if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(s.radius, cylinder);
+      if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(s.radius, cylinder);
+      return std::make_unique<btCapsuleShape>(s.radius, cylinder);
+    }
+  }
+  return nullptr;
+}
+
+// True when world point `p` lies inside the primitive of `o` (rays starting inside a body
+// ignore it, so a character can cast from its own centre).
+bool containsPoint(const btCollisionObject* o, const btVector3& p) {
+  const btVector3 local = o->getWorldTransform().invXform(p);
+  const btCollisionShape* shape = o->getCollisionShape();
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      return std::fabs(local.x()) <= h.x() && std::fabs(local.y()) <= h.y() && std::fabs(local.z()) <= h.z();
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+      return local.length() <= static_cast<const btSphereShape*>(shape)->getRadius();
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* c = static_cast<const btCapsuleShape*>(shape);
+      btVector3 onAxis(0, 0, 0);
+      const int axis = c->getUpAxis();
+      onAxis[axis] = btClamped(local[axis], -c->getHalfHeight(), c->getHalfHeight());
+      return (local - onAxis).length() <= c->getRadius();
+    }
+    default:
+      return false;
+  }
+}
+
+// Pair filter: the usual group/mask test, plus "one family never pairs with itself" (a rigid
+// body's extra colliders, a character's child boxes).
+struct FamilyFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0) return false;
+    if ((p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) return false;
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    return a->getUserIndex3() == 0 || a->getUserIndex3() != b->getUserIndex3();
+  }
+};
+
+// The broadphase's intrusive proxy lists (same layout as Bullet's own helpers).
+void listRemove(btDbvtProxy* item, btDbvtProxy*& list) {
+  if (item->links[0]) {
+    item->links[0]->links[1] = item->links[1];
+  } else {
+    list = item->links[1];
+  }
+  if (item->links[1]) item->links[1]->links[0] = item->links[0];
+}
+
+void listPrepend(btDbvtProxy* item, btDbvtProxy*& list) {
+  item->links[0] = nullptr;
+  item->links[1] = list;
+  if (list) list->links[0] = item;
+  list = item;
+}
+
+int treeDepth(const btDbvtNode* n) {
+  if (!n) return 0;
+  if (n->isleaf()) return 1;
+  return 1 + std::max(treeDepth(n->childs[0]), treeDepth(n->childs[1]));
+}
+
+}  // namespace
+
+struct PhysicsServer::Impl {
+  struct ShapeEntry {
+    std::unique_ptr<btCollisionShape> shape;
+    int refs = 0;
+  };
+  using ShapeMap = std::map<ShapeKey, ShapeEntry>;
+
+  struct Slot {
+    btCollisionObject* object = nullptr;  // a btRigidBody unless static
+    btDefaultMotionState* motion = nullptr;
+    ShapeMap::iterator shape;
+    std::uint64_t user = 0;
+    std::uint32_t generation = 1;
+    BodyKind kind = BodyKind::Static;
+    bool live = false;
+    bool inWorld = false;
+    bool useGravity = true;
+    float mass = 1.0f;
+    int pending = -1;  // index in pendingStatics while waiting for flush()
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  FamilyFilter filter;
+  ShapeMap shapes;
+  std::vector<Slot> slots{1};  // slot 0 is never used: a zero handle is null
+  std::vector<std::uint32_t> freeSlots;
+  std::vector<std::uint32_t> pendingStatics;
+  std::vector<std::uint32_t> order;  // scratch of flush()
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+  Impl() {
+    // Pairs are found once per step, tree against tree, instead of at every insertion.
+    broadphase.m_deferedcollide = true;
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // Kinematic bodies are meant to touch static ones (a moving trigger over the tiles); this
+    // silences Bullet's one-time "static-static" notice about exactly that.
+    dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() | btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
+    world.setForceUpdateAllAabbs(false);
+    world.setGravity(toBt(gravity));
+  }
+
+  ~Impl() {
+    for (Slot& s : slots) {
+      if (!s.live) continue;
+      if (s.inWorld) world.removeCollisionObject(s.object);
+      delete s.object;
+      delete s.motion;
+    }
+  }
+
+  Slot* get(PhysicsBody b) {
+    if (b.index == 0 || b.index >= slots.size()) return nullptr;
+    Slot& s = slots[b.index];
+    return s.live && s.generation == b.generation ? &s : nullptr;
+  }
+  const Slot* get(PhysicsBody b) const { return const_cast<Impl*>(this)->get(b); }
+  Slot& must(PhysicsBody b) {
+    Slot* s = get(b);
+    QF_ASSERT(s, "stale or null physics body handle");
+    return *s;
+  }
+
+  ShapeMap::iterator acquireShape(const ShapeDesc& d) {
+    auto [it, inserted] = shapes.try_emplace(keyOf(d));
+    if (inserted) it->second.shape = makeShape(d);
+    ++it->second.refs;
+    return it;
+  }
+  void releaseShape(ShapeMap::iterator it) {
+    if (--it->second.refs == 0) shapes.erase(it);
+  }
+
+  static btRigidBody* rigid(Slot& s) { return static_cast<btRigidBody*>(s.object); }
+
+  void applyGravity(Slot& s) {
+    if (s.kind != BodyKind::Dynamic) return;
+    btRigidBody* body = rigid(s);
+    if (s.useGravity) {
+      body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      body->setGravity(toBt(gravity));
+    } else {
+      body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      body->setGravity(btVector3(0, 0, 0));
+    }
+  }
+
+  void setDynamicMass(Slot& s) {
+    btRigidBody* body = rigid(s);
+    btVector3 inertia(0, 0, 0);
+    body->getCollisionShape()->calculateLocalInertia(s.mass, inertia);
+    body->setMassProps(s.mass, inertia);
+    body->updateInertiaTensor();
+  }
+
+  void configureKind(Slot& s) {
+    btRigidBody* body = rigid(s);
+    int flags = body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    // Either way the body starts at rest: a released kinematic body does not keep the speed
+    // Bullet derived from its last scripted move.
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    if (s.kind == BodyKind::Kinematic) {
+      body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body->setMassProps(0.0f, btVector3(0, 0, 0));
+      body->updateInertiaTensor();
+      body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      body->setCollisionFlags(flags);
+      setDynamicMass(s);
+      body->forceActivationState(ACTIVE_TAG);
+      body->setDeactivationTime(0.0f);
+    }
+  }
+
+  // Balanced insertion order: medians first, level by level, splitting the longest axis. A
+  // dynamic tree fed in this order stays about 2 log2(n) deep whatever order the game made
+  // the bodies in.
+  void balancedOrder() {
+    order = pendingStatics;
+    std::vector<std::uint32_t> out;
+    out.reserve(order.size());
+    std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, order.size()}}, next;
+    auto origin = [this](std::uint32_t i) { return slots[i].object->getWorldTransform().getOrigin(); };
+    while (!ranges.empty()) {
+      next.clear();
+      for (auto [lo, hi] : ranges) {
+        if (lo >= hi) continue;
+        btVector3 mn = origin(order[lo]), mx = mn;
+        for (std::size_t i = lo + 1; i < hi; ++i) {
+          mn.setMin(origin(order[i]));
+          mx.setMax(origin(order[i]));
+        }
+        const int axis = (mx - mn).maxAxis();
+        const std::size_t mid = lo + (hi - lo) / 2;
+        std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(lo), order.begin() + static_cast<std::ptrdiff_t>(mid),
+                         order.begin() + static_cast<std::ptrdiff_t>(hi), [&](std::uint32_t a, std::uint32_t b) {
+                           const float pa = origin(a)[axis], pb = origin(b)[axis];
+                           return pa < pb || (pa == pb && a < b);
+                         });
+        out.push_back(order[mid]);
+        next.emplace_back(lo, mid);
+        next.emplace_back(mid + 1, hi);
+      }
+      ranges.swap(next);
+    }
+    order.swap(out);
+  }
+
+  void flush() {
+    if (pendingStatics.empty()) return;
+    balancedOrder();
+    for (std::uint32_t i : order) {
+      Slot& s = slots[i];
+      world.addCollisionObject(s.object, kStaticGroup, kStaticMask);
+      s.inWorld = true;
+      s.pending = -1;
+    }
+    // Bullet would move resting proxies into its tree of resting ones two steps later, one by
+    // one in reverse creation order, which undoes the balanced order. Move them now, in order.
+    constexpr int kResting = btDbvtBroadphase::STAGECOUNT;
+    for (std::uint32_t i : order) {
+      auto* proxy = static_cast<btDbvtProxy*>(slots[i].object->getBroadphaseHandle());
+      if (proxy->stage == kResting) continue;
+      listRemove(proxy, broadphase.m_stageRoots[proxy->stage]);
+      broadphase.m_sets[0].remove(proxy->leaf);
+      const btDbvtVolume volume = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+      proxy->leaf = broadphase.m_sets[1].insert(volume, proxy);
+      proxy->stage = kResting;
+      listPrepend(proxy, broadphase.m_stageRoots[kResting]);
+    }
+    pendingStatics.clear();
+  }
+};
+
+PhysicsServer::PhysicsServer() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsServer::~PhysicsServer() = default;
+
+PhysicsBody PhysicsServer::createBody(const BodyDesc& desc) {
+  QF_ASSERT(desc.layer >= 0 && desc.layer <= 31, "layer must be 0..31");
+  QF_ASSERT(desc.kind != BodyKind::Dynamic || desc.mass > 0.0f, "a dynamic body needs a positive mass");
+  Impl& m = *impl_;
+  std::uint32_t index;
+  if (!m.freeSlots.empty()) {
+    index = m.freeSlots.back();
+    m.freeSlots.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(m.slots.size());
+    m.slots.emplace_back();
+  }
+  Impl::Slot& s = m.slots[index];
+  s.shape = m.acquireShape(desc.shape);
+  s.user = desc.user;
+  s.kind = desc.kind;
+  s.live = true;
+  s.inWorld = false;
+  s.useGravity = desc.useGravity;
+  s.mass = desc.mass;
+  s.pending = -1;
+  const btTransform pose = toBt(desc.position, desc.rotation);
+  btCollisionShape* shape = s.shape->second.shape.get();
+
+  if (desc.kind == BodyKind::Static) {
+    auto* o = new btCollisionObject();
+    o->setCollisionShape(shape);
+    o->setWorldTransform(pose);
+    o->setInterpolationWorldTransform(pose);
+    o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (desc.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    // Resting static bodies are skipped by the per-step AABB update.
+    o->setActivationState(ISLAND_SLEEPING);
+    s.object = o;
+    s.motion = nullptr;
+    s.pending = static_cast<int>(m.pendingStatics.size());
+    m.pendingStatics.push_back(index);
+  } else {
+    s.motion = new btDefaultMotionState(pose);
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, s.motion, shape, btVector3(0, 0, 0));
+    info.m_linearDamping = desc.linearDamping;
+    info.m_angularDamping = desc.angularDamping;
+    auto* body = new btRigidBody(info);
+    s.object = body;
+    if (desc.isTrigger) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    m.configureKind(s);
+  }
+  s.object->setUserIndex(static_cast<int>(index));
+  s.object->setUserIndex2(desc.layer);
+  s.object->setUserIndex3(static_cast<int>(desc.family));
+  if (desc.kind != BodyKind::Static) {
+    m.world.addRigidBody(Impl::rigid(s), kMovingGroup, kMovingMask);
+    s.inWorld = true;
+    m.applyGravity(s);
+  }
+  ++liveCount_;
+  return {index, s.generation};
+}
+
+void PhysicsServer::destroyBody(PhysicsBody body) {
+  Impl& m = *impl_;
+  Impl::Slot* s = m.get(body);
+  if (!s) return;
+  if (s->pending >= 0) {
+    const auto at = static_cast<std::size_t>(s->pending);
+    m.pendingStatics[at] = m.pendingStatics.back();
+    m.slots[m.pendingStatics[at]].pending = static_cast<int>(at);
+    m.pendingStatics.pop_back();
+    s->pending = -1;
+  }
+  if (s->inWorld) m.world.removeCollisionObject(s->object);
+  delete s->object;
+  delete s->motion;
+  s->object = nullptr;
+  s->motion = nullptr;
+  m.releaseShape(s->shape);
+  s->live = false;
+  s->inWorld = false;
+  s->user = 0;
+  ++s->generation;
+  m.freeSlots.push_back(body.index);
+  --liveCount_;
+}
+
+bool PhysicsServer::isValid(PhysicsBody body) const { return impl_->get(body) != nullptr; }
+
+void PhysicsServer::flush() { impl_->flush(); }
+
+void PhysicsServer::setPose(PhysicsBody body, const glm::vec3& position, const glm::quat& rotation) {
+  Impl& m = *impl_;
+  Impl::Slot& s = m.must(body);
+  const btTransform t = toBt(position, rotation);
+  s.object->setWorldTransform(t);
+  switch (s.kind) {
+    case BodyKind::Static:
+      s.object->setInterpolationWorldTransform(t);
+      break;
+    case BodyKind::Kinematic:
+      // Bullet derives the kinematic velocity from the previous interpolation pose and this one.
+      s.motion->setWorldTransform(t);
+      break;
+    case BodyKind::Dynamic:
+      s.object->setInterpolationWorldTransform(t);
+      s.motion->setWorldTransform(t);
+      s.object->activate(true);
+      break;
+  }
+  if (s.inWorld) m.world.updateSingleAabb(s.object);
+}
+
+void PhysicsServer::pose(PhysicsBody body, glm::vec3& position, glm::quat& rotation) const {
+  const Impl::Slot* s = impl_->get(body);
+  QF_ASSERT(s, "stale or null physics body handle");
+  const btTransform& t = s->object->getWorldTransform();
+  position = toGlm(t.getOrigin());
+  rotation = toGlm(t.getRotation());
+}
+
+void PhysicsServer::setShape(PhysicsBody body, const ShapeDesc& shape) {
+  Impl& m = *impl_;
+  Impl::Slot& s = m.must(body);
+  auto next = m.acquireShape(shape);
+  if (next == s.shape) {
+    m.releaseShape(next);
+    return;
+  }
+  if (s.inWorld) {
+    // Cached collision algorithms belong to the old shape.
+    m.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(s.object->getBroadphaseHandle(), &m.dispatcher);
+  }
+  s.object->setCollisionShape(next->second.shape.get());
+  m.releaseShape(s.shape);
+  s.shape = next;
+  if (s.kind == BodyKind::Dynamic) m.setDynamicMass(s);
+  if (s.inWorld) m.world.updateSingleAabb(s.object);
+}
+
+void PhysicsServer::setKind(PhysicsBody body, BodyKind kind) {
+  Impl& m = *impl_;
+  Impl::Slot& s = m.must(body);
+  QF_ASSERT(s.kind != BodyKind::Static && kind != BodyKind::Static, "static bodies cannot change kind");
+  if (s.kind == kind) return;
+  btRigidBody* rb = Impl::rigid(s);
+  m.world.removeRigidBody(rb);
+  s.kind = kind;
+  m.configureKind(s);
+  rb->setInterpolationWorldTransform(rb->getWorldTransform());
+  m.world.addRigidBody(rb, kMovingGroup, kMovingMask);
+  m.applyGravity(s);
+}
+
+BodyKind PhysicsServer::kind(PhysicsBody body) const {
+  const Impl::Slot* s = impl_->get(body);
+  QF_ASSERT(s, "stale or null physics body handle");
+  return s->kind;
+}
+
+void PhysicsServer::setMass(PhysicsBody body, float mass) {
+  QF_ASSERT(mass > 0.0f, "mass must be positive");
+  Impl& m = *impl_;
+  Impl::Slot& s = m.must(body);
+  s.mass = mass;
+  if (s.kind == BodyKind::Dynamic) m.setDynamicMass(s);
+}
+
+void PhysicsServer::setDamping(PhysicsBody body, float linear, float angular) {
+  Impl::Slot& s = impl_->must(body);
+  if (s.kind != BodyKind::Static) Impl::rigid(s)->setDamping(linear, angular);
+}
+
+void PhysicsServer::setUseGravity(PhysicsBody body, bool useGravity) {
+  Impl& m = *impl_;
+  Impl::Slot& s = m.must(body);
+  s.useGravity = useGravity;
+  m.applyGravity(s);
+  if (s.kind == BodyKind::Dynamic && useGravity) s.object->activate(true);
+}
+
+glm::vec3 PhysicsServer::linearVelocity(PhysicsBody body) const {
+  const Impl::Slot* s = impl_->get(body);
+  QF_ASSERT(s, "stale or null physics body handle");
+  if (s->kind != BodyKind::Dynamic || s->object->getActivationState() == ISLAND_SLEEPING) return glm::vec3(0.0f);
+  return toGlm(static_cast<const btRigidBody*>(s->object)->getLinearVelocity());
+}
+
+glm::vec3 PhysicsServer::angularVelocity(PhysicsBody body) const {
+  const Impl::Slot* s = impl_->get(body);
+  QF_ASSERT(s, "stale or null physics body handle");
+  if (s->kind != BodyKind::Dynamic || s->object->getActivationState() == ISLAND_SLEEPING) return glm::vec3(0.0f);
+  return toGlm(static_cast<const btRigidBody*>(s->object)->getAngularVelocity());
+}
+
+void PhysicsServer::setLinearVelocity(PhysicsBody body, const glm::vec3& v) {
+  Impl::Slot& s = impl_->must(body);
+  if (s.kind != BodyKind::Dynamic) return;
+  Impl::rigid(s)->setLinearVelocity(toBt(v));
+  s.object->activate(true);
+}
+
+void PhysicsServer::setAngularVelocity(PhysicsBody body, const glm::vec3& w) {
+  Impl::Slot& s = impl_->must(body);
+  if (s.kind != BodyKind::Dynamic) return;
+  Impl::rigid(s)->setAngularVelocity(toBt(w));
+  s.object->activate(true);
+}
+
+void PhysicsServer::applyForce(PhysicsBody body, const glm::vec3& force) {
+  Impl::Slot& s = impl_->must(body);
+  if (s.kind != BodyKind::Dynamic) return;
+  Impl::rigid(s)->applyCentralForce(toBt(force));
+  s.object->activate(true);
+}
+
+bool PhysicsServer::isSleeping(PhysicsBody body) const {
+  const Impl::Slot* s = impl_->get(body);
+  QF_ASSERT(s, "stale or null physics body handle");
+  return s->kind == BodyKind::Dynamic && s->object->getActivationState() == ISLAND_SLEEPING;
+}
+
+void PhysicsServer::wake(PhysicsBody body) {
+  Impl::Slot& s = impl_->must(body);
+  if (s.kind == BodyKind::Dynamic) s.object->activate(true);
+}
+
+void PhysicsServer::setGravity(const glm::vec3& g) {
+  Impl& m = *impl_;
+  m.gravity = g;
+  m.world.setGravity(toBt(g));
+  // Bullet only updates awake bodies; a sleeping one would wake up with the old gravity.
+  for (Impl::Slot& s : m.slots) {
+    if (s.live && s.kind == BodyKind::Dynamic) m.applyGravity(s);
+  }
+}
+
+glm::vec3 PhysicsServer::gravity() const { return impl_->gravity; }
+
+void PhysicsServer::step(float dt) {
+  QF_ASSERT(dt > 0.0f, "step length must be positive");
+  impl_->flush();
+  // maxSubSteps 0: exactly one internal step of dt (the engine already fixes dt).
+  impl_->world.stepSimulation(dt, 0);
+}
+
+void PhysicsServer::triggerPairs(std::vector<BodyPair>& out) const {
+  out.clear();
+  const Impl& m = *impl_;
+  btCollisionDispatcher& dispatcher = const_cast<btCollisionDispatcher&>(m.dispatcher);
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject* a = manifold->getBody0();
+    const btCollisionObject* b = manifold->getBody1();
+    if (!isTrigger(a) && !isTrigger(b)) continue;
+    bool overlapping = false;
+    for (int k = 0; k < manifold->getNumContacts() && !overlapping; ++k) {
+      overlapping = manifold->getContactPoint(k).getDistance() < 0.0f;
+    }
+    if (!overlapping) continue;
+    auto ia = static_cast<std::uint32_t>(a->getUserIndex());
+    auto ib = static_cast<std::uint32_t>(b->getUserIndex());
+    if (ia > ib) std::swap(ia, ib);
+    const Impl::Slot& sa = m.slots[ia];
+    const Impl::Slot& sb = m.slots[ib];
+    out.push_back({{ia, sa.generation}, {ib, sb.generation}, sa.user, sb.user});
+  }
+  std::sort(out.begin(), out.end(), [](const BodyPair& x, const BodyPair& y) {
+    return std::tie(x.a.index, x.b.index) < std::tie(y.a.index, y.b.index);
+  });
+  out.erase(std::unique(out.begin(), out.end(), [](const BodyPair& x, const BodyPair& y) { return x.a == y.a && x.b == y.b; }),
+            out.end());
+}
+
+bool PhysicsServer::rayCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, std::uint32_t layerMask,
+                            BodyHit& hit) {
+  Impl& m = *impl_;
+  if (!(maxDistance > 0.0f) || layerMask == 0) return false;
+  const float length = glm::length(direction);
+  if (!(length > 0.0f) || !std::isfinite(length)) return false;
+  m.flush();
+  const btVector3 from = toBt(origin);
+  const btVector3 to = toBt(origin + direction * (std::min(maxDistance, 1.0e6f) / length));
+
+  struct Callback final : btCollisionWorld::ClosestRayResultCallback {
+    std::uint32_t mask;
+    Callback(const btVector3& f, const btVector3& t, std::uint32_t m) : ClosestRayResultCallback(f, t), mask(m) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return ((mask >> o->getUserIndex2()) & 1u) != 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+      if (containsPoint(r.m_collisionObject, m_rayFromWorld)) return m_closestHitFraction;
+      return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+  } cb(from, to, layerMask);
+  m.world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  const auto index = static_cast<std::uint32_t>(cb.m_collisionObject->getUserIndex());
+  hit.body = {index, m.slots[index].generation};
+  hit.user = m.slots[index].user;
+  hit.point = toGlm(cb.m_hitPointWorld);
+  hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+  hit.fraction = cb.m_closestHitFraction;
+  return true;
+}
+
+namespace {
+
+// Solid bodies other than `self` and its family.
+bool blocks(const btCollisionObject* self, const btCollisionObject* other) {
+  if (other == self || isTrigger(other)) return false;
+  return self->getUserIndex3() == 0 || self->getUserIndex3() != other->getUserIndex3();
+}
+
+}  // namespace
+
+bool PhysicsServer::sweep(PhysicsBody body, const glm::vec3& from, const glm::vec3& to, BodyHit& hit) {
+  Impl& m = *impl_;
+  Impl::Slot& s = m.must(body);
+  if (from == to) return false;
+  m.flush();
+  const btQuaternion rotation = s.object->getWorldTransform().getRotation();
+  const btTransform start(rotation, toBt(from)), end(rotation, toBt(to));
+
+  struct Callback final : btCollisionWorld::ClosestConvexResultCallback {
+    const btCollisionObject* self;
+    btVector3 motion;
+    Callback(const btCollisionObject* s, const btVector3& f, const btVector3& t)
+        : ClosestConvexResultCallback(f, t), self(s), motion(t - f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return blocks(self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+      const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      // Surfaces that the motion moves away from (or only grazes) do not stop it.
+      if (n.dot(motion) >= 0.0f) return m_closestHitFraction;
+      return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+  } cb(s.object, start.getOrigin(), end.getOrigin());
+  m.world.convexSweepTest(static_cast<const btConvexShape*>(s.object->getCollisionShape()), start, end, cb, 0.0f);
+  if (!cb.hasHit()) return false;
+  const auto index = static_cast<std::uint32_t>(cb.m_hitCollisionObject->getUserIndex());
+  hit.body = {index, m.slots[index].generation};
+  hit.user = m.slots[index].user;
+  hit.point = toGlm(cb.m_hitPointWorld);
+  hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+  hit.fraction = cb.m_closestHitFraction;
+  return true;
+}
+
+glm::vec3 PhysicsServer::penetration(PhysicsBody body) {
+  Impl& m = *impl_;
+  Impl::Slot& s = m.must(body);
+  m.flush();
+  struct Callback final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self;
+    btVector3 push{0, 0, 0};
+    btScalar deepest = 0;
+    explicit Callback(const btCollisionObject* o) : self(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return blocks(self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper*,
+                             int, int) override {
+      const btScalar depth = -cp.getDistance();
+      if (depth <= deepest) return 0;
+      // The normal points from body 1 towards body 0.
+      deepest = depth;
+      push = (w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * depth;
+      return 0;
+    }
+  } cb(s.object);
+  m.world.contactTest(s.object, cb);
+  return toGlm(cb.push);
+}
+
+int PhysicsServer::restingTreeDepth() const { return treeDepth(impl_->broadphase.m_sets[1].m_root); }
+
+}  // namespace qf

@@ -1,0 +1,133 @@
+#pragma once
+// PhysicsWorld: the physics engine module. Add it once (`engine.addModule<PhysicsWorld>()`);
+// colliders, rigid bodies and character controllers find it through their engine.
+//
+// Each fixed step (0.02 s):
+//  1. sync: colliders that went live or changed since the last step get their bodies (new
+//     static ones in one balanced batch); moving colliders whose transform changed follow it;
+//     static colliders whose transform changed are moved;
+//  2. one Bullet step;
+//  3. simulated bodies write their pose back to their transforms;
+//  4. trigger callbacks. A pair is a trigger and another collider that overlap, at least one of
+//     them moving (rigid body, kinematic follower or character; two static colliders never
+//     pair). Per pair: onTriggerEnter on the step the overlap starts, onTriggerStay on every
+//     step it lasts (the first included), onTriggerExit on the step after it ends. Both sides'
+//     behaviours are called, each with the other side's collider: first those on the trigger's
+//     object, then those on the other collider's object, each in component order. Pairs run in
+//     a fixed order: exits first, then by creation order of the trigger, then of the other.
+//     Only behaviours on the collider's own object are called (the game's pieces react on the
+//     object that carries the volume; a body's object hearing every child's contacts would only
+//     add duplicate calls).
+//     A behaviour that is not live or is being destroyed is skipped; once either collider of a
+//     pair is destroyed or deactivated (or its object is), the pair gets no further calls,
+//     not even an exit.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/EngineModule.h"
+#include "engine/core/Object.h"
+#include "engine/physics/RaycastHit.h"
+
+namespace qf {
+
+class CharacterController;
+class Collider;
+class GameObject;
+class PhysicsServer;
+class Rigidbody;
+class Transform;
+
+/// Every layer: the default ray cast mask.
+inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
+
+class PhysicsWorld final : public EngineModule {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// World gravity, units/s² (default (0, -9.81, 0)); acts on every simulated body with
+  /// gravity on, asleep ones included when they wake.
+  void setGravity(const glm::vec3& gravity);
+  [[nodiscard]] glm::vec3 gravity() const;
+
+  /// The nearest collider hit by a ray from `origin` along `direction` (any length > 0) within
+  /// `maxDistance` world units, among colliders on a layer of `layerMask` (bit n = layer n).
+  /// Triggers are hit too; a collider that contains the origin is not. Colliders that went
+  /// live this frame are included; moved ones are seen where the last fixed step left them.
+  /// Nothing hit, a zero direction or a non-positive length: no value.
+  [[nodiscard]] std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                  float maxDistance = std::numeric_limits<float>::infinity(),
+                                                  std::uint32_t layerMask = kAllLayers);
+
+  /// Brings the Bullet world up to date with colliders that went live or changed (run before
+  /// every step and query; cheap when nothing changed).
+  void sync();
+
+  /// Number of colliders with a body in the world.
+  [[nodiscard]] std::size_t colliderCount() const;
+  /// The server behind the module (benchmarks and diagnostics).
+  [[nodiscard]] PhysicsServer& server() { return *server_; }
+
+  void fixedStep(Engine& engine, float dt) override;
+  void sceneUnloading(Scene& scene) override;
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  friend class CharacterController;
+
+  struct StaticEntry {
+    Collider* collider;
+    const Transform* transform;
+    std::uint32_t version;
+  };
+  struct Pair {
+    std::uint64_t triggerSerial;
+    std::uint64_t otherSerial;
+    ObjectId trigger;
+    ObjectId other;
+    PhysicsBody triggerBody;
+    PhysicsBody otherBody;
+  };
+
+  // Notifications from the components.
+  void colliderEnabled(Collider& c);
+  void colliderDisabled(Collider& c);
+  void colliderChanged(Collider& c);
+  void ownerEnabled(GameObject& o);
+  void ownerDisabled(GameObject& o);
+  void rigidbodyChanged(const Rigidbody& rb);
+
+  void queue(Collider& c);
+  void queueSubtree(GameObject& o);
+  GameObject* ownerOf(const Collider& c) const;
+  void rebuild(Collider& c);
+  void release(Collider& c);
+  void addToList(Collider& c);
+  void removeFromList(Collider& c);
+  void followTransform(Collider& c);
+  void writeBack(Collider& c);
+  void dispatchTriggers(Engine& engine);
+  bool pairAlive(const Pair& p) const;
+  void callSide(Engine& engine, const Pair& p, bool triggerSide, int hook);
+
+  std::unique_ptr<PhysicsServer> server_;
+  std::vector<ObjectId> pending_;        // colliders to (re)build at the next sync
+  std::vector<ObjectId> dirtyOwners_;    // objects whose body owner status changed
+  std::vector<GameObject*> owners_;      // objects with a live Rigidbody or CharacterController
+  std::vector<int> ownerCounts_;
+  std::vector<StaticEntry> statics_;
+  std::vector<Collider*> movers_;
+  std::vector<Pair> pairs_, nextPairs_;
+  std::vector<BodyPair> scratch_;
+};
+
+}  // namespace qf

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Rigidbody.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+namespace qf::test {
+namespace {
+
+class CharacterControllerTest : public PhysicsFixture {
+ protected:
+  CharacterControllerTest() {
+    // Ground with its top at y = 0, a wall whose face is at x = 2.
+    box("ground", {0, -0.5f, 0}, {40, 1, 40}, false);
+    box("wall", {2.5f, 2, 0}, {1, 4, 40}, false);
+    GameObject& o = scene().createObject("runner");
+    o.transform().setPosition({0, 3, 0});
+    cc = &o.addComponent<CharacterController>();  // radius 0.5, height 2: the centre rests at y = 1
+  }
+  glm::vec3 at() const { return cc->transform().position(); }
+  CharacterController* cc = nullptr;
+};
+
+TEST_F(CharacterControllerTest, MovedDownAtConstantSpeedItStandsOnTheGround) {
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 30; ++i) cc->move({0, -100.0f * dt, 0});
+  EXPECT_TRUE(cc->isGrounded());
+  EXPECT_TRUE(cc->collisionFlags().below);
+  const float y = at().y;
+  EXPECT_NEAR(y, 1.0f, 0.02f);
+  for (int i = 0; i < 30; ++i) {
+    cc->move({0, -100.0f * dt, 0});
+    EXPECT_NEAR(at().y, y, 1e-4f) << "frame " << i;
+  }
+}
+
+TEST_F(CharacterControllerTest, ItSlidesAlongAWallItRunsInto) {
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 10; ++i) cc->move({0, -100.0f * dt, 0});
+  // Running diagonally into the wall while falling: x stops at the wall, z goes on.
+  for (int i = 0; i < 60; ++i) cc->move(glm::vec3(5.0f, -100.0f, 5.0f) * dt);
+  EXPECT_NEAR(at().x, 2.0f - 0.5f, 0.03f);
+  EXPECT_NEAR(at().z, 5.0f, 0.05f) << "the part along the wall is kept";
+  EXPECT_NEAR(at().y, 1.0f, 0.02f);
+  EXPECT_TRUE(cc->isGrounded());
+  EXPECT_TRUE(cc->collisionFlags().sides);
+}
+
+TEST_F(CharacterControllerTest, TriggersAndItsOwnChildrenNeverStopIt) {
+  box("tile", {0, 0.5f, 3}, {2, 1, 2}, true);
+  box("childBox", {0, 3, 0.6f}, {1, 1, 1}, false, &cc->gameObject());
+  for (int i = 0; i < 5; ++i) cc->move({0, -1, 0});
+  cc->move({0, 0, 6});
+  EXPECT_NEAR(at().z, 6.0f, 1e-4f);
+  EXPECT_FALSE(cc->collisionFlags().sides);
+}
+
+TEST_F(CharacterControllerTest, ItIsNotGroundedInTheAir) {
+  cc->move({0, -0.5f, 0});
+  EXPECT_FALSE(cc->isGrounded());
+  EXPECT_NEAR(at().y, 2.5f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace qf::test

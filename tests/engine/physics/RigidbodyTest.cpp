@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+namespace qf::test {
+namespace {
+
+class RigidbodyTest : public PhysicsFixture {
+ protected:
+  Rigidbody& ball(const glm::vec3& at, GameObject* parent = nullptr) {
+    GameObject& o = scene().createObject("ball", parent);
+    o.transform().setPosition(at);
+    o.addComponent<SphereCollider>();
+    return o.addComponent<Rigidbody>();
+  }
+};
+
+TEST_F(RigidbodyTest, AFallingBodyLandsAndSleepsWithVelocityExactlyZero) {
+  box("ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+  Rigidbody& rb = ball({0, 3, 0});
+  step(10);
+  EXPECT_LT(rb.velocity().y, 0.0f);
+  int steps = 10;
+  while (!rb.isSleeping() && steps < 1000) {
+    step();
+    ++steps;
+  }
+  ASSERT_TRUE(rb.isSleeping()) << "still awake after " << steps << " steps";
+  EXPECT_EQ(rb.velocity(), glm::vec3(0.0f));
+  EXPECT_EQ(rb.angularVelocity(), glm::vec3(0.0f));
+  EXPECT_NEAR(rb.transform().position().y, 0.5f, 0.05f) << "resting on the ground";
+  const glm::vec3 rest = rb.transform().position();
+  step(20);
+  EXPECT_EQ(rb.transform().position(), rest);
+}
+
+TEST_F(RigidbodyTest, GravityIsSettableAndActsPerFixedStep) {
+  physics.setGravity({0, -30.81f, 0});
+  Rigidbody& rb = ball({0, 10, 0});
+  step();
+  EXPECT_NEAR(rb.velocity().y, -30.81f * 0.02f, 1e-4f);
+  physics.setGravity({0, -9.81f, 0});
+  step();
+  EXPECT_NEAR(rb.velocity().y, (-30.81f - 9.81f) * 0.02f, 1e-4f);
+}
+
+TEST_F(RigidbodyTest, ARelativeForceActsInTheBodysFrameOverOneStep) {
+  Rigidbody& rb = ball({0, 10, 0});
+  rb.setUseGravity(false);
+  rb.setMass(2.0f);
+  // Turned a quarter to the right: its forward (+z) is world +x.
+  rb.transform().setRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  rb.addRelativeForce({0, 0, 100});
+  step();
+  const glm::vec3 v = rb.velocity();
+  EXPECT_NEAR(v.x, 100.0f / 2.0f * 0.02f, 1e-4f);
+  EXPECT_NEAR(v.y, 0.0f, 1e-6f);
+  EXPECT_NEAR(v.z, 0.0f, 1e-4f);
+  step();
+  EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-4f) << "the force acted over one step only";
+}
+
+TEST_F(RigidbodyTest, KinematicAndGravitySwitchesHoldAndReleaseTheBody) {
+  Rigidbody& rb = ball({0, 5, 0});
+  rb.setKinematic(true);
+  rb.setUseGravity(false);
+  step(10);
+  EXPECT_EQ(rb.transform().position(), glm::vec3(0, 5, 0));
+  EXPECT_EQ(rb.velocity(), glm::vec3(0.0f));
+
+  // A kinematic body follows its transform.
+  rb.transform().setPosition({1, 5, 0});
+  step();
+  auto hit = physics.raycast({1, 10, 0}, {0, -1, 0});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->point.y, 5.5f, 1e-3f);
+
+  // Released as a wall block is: not kinematic, gravity on.
+  rb.setKinematic(false);
+  step(5);
+  EXPECT_EQ(rb.transform().position(), glm::vec3(1, 5, 0)) << "no gravity yet";
+  rb.setUseGravity(true);
+  step(5);
+  EXPECT_LT(rb.velocity().y, -0.9f);
+  EXPECT_NEAR(rb.velocity().x, 0.0f, 1e-5f) << "nothing pushes it sideways";
+  EXPECT_LT(rb.transform().position().y, 5.0f);
+}
+
+TEST_F(RigidbodyTest, RemovingTheBodyLeavesTheColliderMovingWithItsParent) {
+  GameObject& carrier = scene().createObject("carrier");
+  Rigidbody& rb = ball({0, 5, 0}, &carrier);
+  rb.setUseGravity(false);
+  step();
+  scene().destroy(rb);
+  step();  // destruction happens at the end of this frame
+  ASSERT_EQ(rb.gameObject().getComponent<Rigidbody>(), nullptr);
+
+  carrier.transform().setPosition({3, 0, 0});
+  step();
+  auto hit = physics.raycast({3, 10, 0}, {0, -1, 0});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->gameObject->name(), "ball");
+  EXPECT_NEAR(hit->point.y, 5.5f, 1e-3f);
+  EXPECT_FALSE(physics.raycast({0, 10, 0}, {0, -1, 0}).has_value());
+}
+
+TEST_F(RigidbodyTest, DragSlowsTheBodyByOnePlusDragTimesStepPerStep) {
+  Rigidbody& rb = ball({0, 0, 0});
+  rb.setUseGravity(false);
+  rb.setDrag(5.0f);
+  rb.setVelocity({10, 0, 0});
+  step();
+  EXPECT_NEAR(rb.velocity().x, 10.0f / (1.0f + 5.0f * 0.02f), 1e-3f);
+}
+
+}  // namespace
+}  // namespace qf::test
