@@ -1,5 +1,7 @@
 #include "engine/core/Transform.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -8,6 +10,17 @@
 #include "engine/core/Scene.h"
 
 namespace qf {
+namespace {
+
+// glm::normalize is not idempotent in float (a length a hair under 1 scales by 1 + 1 ulp), so
+// re-normalising a unit rotation would nudge it: setting an object's own rotation back, or
+// loading a scene dump, must give the very same bits.
+glm::quat unitRotation(const glm::quat& q) {
+  const float len2 = glm::dot(q, q);
+  return std::abs(len2 - 1.0f) <= 1e-6f ? q : glm::normalize(q);
+}
+
+}  // namespace
 
 void Transform::invalidate() {
   // A dirty transform implies dirty descendants (a clean child needs a clean parent chain),
@@ -24,7 +37,7 @@ void Transform::setLocalPosition(const glm::vec3& p) {
 }
 
 void Transform::setLocalRotation(const glm::quat& q) {
-  localRotation_ = glm::normalize(q);
+  localRotation_ = unitRotation(q);
   invalidate();
 }
 
@@ -35,7 +48,7 @@ void Transform::setLocalScale(const glm::vec3& s) {
 
 void Transform::setLocalPose(const glm::vec3& p, const glm::quat& q, const glm::vec3& s) {
   localPosition_ = p;
-  localRotation_ = glm::normalize(q);
+  localRotation_ = unitRotation(q);
   localScale_ = s;
   invalidate();
 }

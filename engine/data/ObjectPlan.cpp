@@ -1,0 +1,546 @@
+#include "engine/data/ObjectPlan.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cxxabi.h>
+#include <limits>
+#include <string_view>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ResourceKinds.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/data/SceneFormat.h"
+#include "engine/data/TemplateLibrary.h"
+
+namespace qf {
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+struct PlannedComponent {
+  const TypeInfo* type = nullptr;
+  std::unique_ptr<Component> staged;
+  Component* raw = nullptr;  // stays valid once attached: components live on the heap
+};
+
+struct PlannedObject {
+  std::string name;
+  std::string tag;
+  int layer = 0;
+  bool active = true;
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+  std::vector<PlannedComponent> components;
+  std::vector<std::size_t> children;
+  std::size_t parent = kNone;
+};
+
+struct PlannedFile {
+  std::string display;
+  std::string templateName;  // empty for a scene file
+  std::vector<PlannedObject> objects;
+  std::vector<std::size_t> roots;
+};
+
+// A reference met in phase one, resolved once every file is read.
+struct NotedRef {
+  std::size_t file;
+  const FieldType* type;
+  void* slot;  // inside a staged component
+  std::string text;
+  std::string pointer;
+};
+
+// An object reference into the plan: its target exists only after create().
+struct ObjectFixup {
+  const FieldType* type;
+  void* slot;
+  std::size_t file;
+  std::size_t object;
+};
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string typeLabel(const std::type_index& t) {
+  if (const TypeInfo* info = TypeRegistry::global().find(t)) return info->name;
+  int status = 0;
+  char* raw = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && raw ? raw : t.name();
+  std::free(raw);
+  if (name.starts_with("qf::")) name.erase(0, 4);
+  return name;
+}
+
+std::string jsonKind(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "true/false";
+    case Json::value_t::string: return "text";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "a number";
+  }
+}
+
+std::string expected(std::string_view what, const Json& got) { return "expected " + std::string(what) + ", got " + jsonKind(got); }
+
+}  // namespace
+
+struct ObjectPlan::Impl {
+  const TemplateLibrary* library = nullptr;
+  std::vector<PlannedFile> files;
+  std::vector<NotedRef> refs;
+  std::vector<ObjectFixup> fixups;
+  bool resolved = false;
+  bool created = false;
+
+  // ---- phase one: structure and values ---------------------------------------------------
+
+  struct Reader {
+    Impl& plan;
+    std::size_t fileIndex;
+
+    PlannedFile& file() { return plan.files[fileIndex]; }
+    Status fail(const std::string& pointer, std::string_view what) { return contentError(file().display, pointer, what); }
+
+    Status readNumbers(const Json& v, const std::string& ptr, std::size_t n, float* out, std::string_view what) {
+      if (!v.is_array() || v.size() != n) return fail(ptr, expected(what, v));
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!v[i].is_number()) return fail(jsonPointerAppend(ptr, i), expected("a number", v[i]));
+        out[i] = v[i].get<float>();
+      }
+      return {};
+    }
+
+    Status readRotation(const Json& v, const std::string& ptr, glm::quat& out) {
+      if (v.is_array() && v.size() == 3) {
+        float e[3];
+        if (Status s = readNumbers(v, ptr, 3, e, ""); !s) return s;
+        out = sceneformat::eulerDegreesToQuat(glm::vec3(e[0], e[1], e[2]));
+        return {};
+      }
+      float q[4];
+      if (Status s = readNumbers(v, ptr, 4, q, "[x, y, z] euler degrees or an [x, y, z, w] quaternion"); !s) return s;
+      out = glm::quat(q[3], q[0], q[1], q[2]);
+      if (!(glm::length(out) > 1e-6f)) return fail(ptr, "a rotation quaternion cannot be zero");
+      return {};
+    }
+
+    Status readColor(const Json& v, const std::string& ptr, Color& out) {
+      if (v.is_string()) {
+        if (auto c = sceneformat::parseHexColor(v.get_ref<const std::string&>())) {
+          out = *c;
+          return {};
+        }
+        return fail(ptr, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + inQuotes(v.get_ref<const std::string&>()));
+      }
+      float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+      if (v.is_array() && v.size() == 3) {
+        if (Status s = readNumbers(v, ptr, 3, c, ""); !s) return s;
+      } else if (Status s = readNumbers(v, ptr, 4, c, "a colour [r, g, b, a] from 0 to 1 or \"#RRGGBBAA\""); !s) {
+        return s;
+      }
+      out = Color{c[0], c[1], c[2], c[3]};
+      return {};
+    }
+
+    Status readValue(const FieldType& t, void* slot, const Json& v, const std::string& ptr) {
+      switch (t.kind) {
+        case FieldKind::Bool:
+          if (!v.is_boolean()) return fail(ptr, expected("true or false", v));
+          *static_cast<bool*>(slot) = v.get<bool>();
+          return {};
+        case FieldKind::Int: {
+          if (!v.is_number_integer()) return fail(ptr, expected("an integer", v));
+          const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                                   : v.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                                         v.get<std::int64_t>() <= std::numeric_limits<int>::max();
+          if (!fits) return fail(ptr, "expected a 32-bit integer, got " + v.dump());
+          *static_cast<int*>(slot) = static_cast<int>(v.get<std::int64_t>());
+          return {};
+        }
+        case FieldKind::Float:
+          if (!v.is_number()) return fail(ptr, expected("a number", v));
+          *static_cast<float*>(slot) = v.get<float>();
+          return {};
+        case FieldKind::String:
+          if (!v.is_string()) return fail(ptr, expected("text", v));
+          *static_cast<std::string*>(slot) = v.get<std::string>();
+          return {};
+        case FieldKind::Vec2:
+          return readNumbers(v, ptr, 2, &static_cast<glm::vec2*>(slot)->x, "an array of 2 numbers");
+        case FieldKind::Vec3:
+          return readNumbers(v, ptr, 3, &static_cast<glm::vec3*>(slot)->x, "an array of 3 numbers");
+        case FieldKind::Vec4:
+          return readNumbers(v, ptr, 4, &static_cast<glm::vec4*>(slot)->x, "an array of 4 numbers");
+        case FieldKind::Quat:
+          return readRotation(v, ptr, *static_cast<glm::quat*>(slot));
+        case FieldKind::Color:
+          return readColor(v, ptr, *static_cast<Color*>(slot));
+        case FieldKind::Enum: {
+          std::string choices;
+          for (std::string_view n : t.enumNames) choices += (choices.empty() ? "" : ", ") + std::string(n);
+          if (!v.is_string()) return fail(ptr, expected("one of " + choices, v));
+          const auto& s = v.get_ref<const std::string&>();
+          for (std::size_t i = 0; i < t.enumNames.size(); ++i) {
+            if (t.enumNames[i] == s) {
+              t.enumSet(slot, static_cast<int>(i));
+              return {};
+            }
+          }
+          return fail(ptr, "unknown value " + inQuotes(s) + ", expected one of " + choices);
+        }
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef:
+          if (v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty())) {
+            t.refSet(slot, ObjectId{});
+            return {};
+          }
+          if (!v.is_string()) {
+            return fail(ptr, expected(t.kind == FieldKind::ObjectRef ? "a path to an object or null"
+                                                                     : "a path to an object with its component (\"Path#Type\") or null",
+                                      v));
+          }
+          plan.refs.push_back({fileIndex, &t, slot, v.get<std::string>(), ptr});
+          return {};
+        case FieldKind::Resource: {
+          const std::string want = std::string(t.resourceKind) + ":NAME";
+          if (v.is_null()) return {};
+          if (!v.is_string()) return fail(ptr, expected(inQuotes(want), v));
+          const auto& s = v.get_ref<const std::string&>();
+          const auto colon = s.find(':');
+          if (colon == std::string::npos || std::string_view(s).substr(0, colon) != t.resourceKind)
+            return fail(ptr, "expected " + inQuotes(want) + ", got " + inQuotes(s));
+          const ResourceKind* kind = ResourceKinds::global().find(t.resourceKind);
+          if (!kind) return fail(ptr, "no resources of kind " + inQuotes(t.resourceKind) + " are known to this program");
+          if (Status st = kind->assign(slot, std::string_view(s).substr(colon + 1)); !st) return fail(ptr, st.error());
+          return {};
+        }
+        case FieldKind::Struct: {
+          if (!v.is_object()) return fail(ptr, expected("an object of fields", v));
+          for (const auto& [key, value] : v.items()) {
+            const FieldInfo* f = nullptr;
+            for (const FieldInfo& sf : t.structDesc->fields)
+              if (sf.name == key) f = &sf;
+            const std::string at = jsonPointerAppend(ptr, key);
+            if (!f) return fail(at, "unknown field " + inQuotes(key));
+            if (Status s = readValue(f->type, f->in(slot), value, at); !s) return s;
+          }
+          return {};
+        }
+        case FieldKind::Array: {
+          if (!v.is_array()) return fail(ptr, expected("an array", v));
+          // Sized once before filling, so the addresses of references noted inside stay put.
+          t.arrayResize(slot, v.size());
+          for (std::size_t i = 0; i < v.size(); ++i)
+            if (Status s = readValue(*t.element, t.arrayAt(slot, i), v[i], jsonPointerAppend(ptr, i)); !s) return s;
+          return {};
+        }
+      }
+      return fail(ptr, "field of an unknown kind");
+    }
+
+    Status readComponent(const Json& j, const std::string& ptr, std::size_t object) {
+      if (!j.is_object()) return fail(ptr, expected("a component {\"type\": ..., \"fields\": {...}}", j));
+      auto typeIt = j.find("type");
+      if (typeIt == j.end()) return fail(ptr, "expected a \"type\"");
+      if (!typeIt->is_string()) return fail(ptr + "/type", expected("a component type name", *typeIt));
+      const std::string& typeName = typeIt->get_ref<const std::string&>();
+      const TypeInfo* info = TypeRegistry::global().find(typeName);
+      if (!info) return fail(ptr + "/type", "unknown component type " + inQuotes(typeName));
+      PlannedComponent pc;
+      pc.type = info;
+      pc.staged = info->create();
+      pc.raw = pc.staged.get();
+      for (const auto& [key, value] : j.items()) {
+        if (key == "type") continue;
+        if (key != "fields") return fail(jsonPointerAppend(ptr, key), "unknown key " + inQuotes(key) + ", expected \"type\" or \"fields\"");
+        if (!value.is_object()) return fail(ptr + "/fields", expected("an object of fields", value));
+        for (const auto& [name, fv] : value.items()) {
+          const std::string at = jsonPointerAppend(ptr + "/fields", name);
+          const FieldInfo* f = info->schema.field(name);
+          if (!f) return fail(at, "unknown field " + inQuotes(name) + " of " + typeName);
+          if (Status s = readValue(f->type, f->in(static_cast<void*>(pc.raw)), fv, at); !s) return s;
+        }
+      }
+      file().objects[object].components.push_back(std::move(pc));
+      return {};
+    }
+
+    Status readTransform(const Json& j, const std::string& ptr, std::size_t object) {
+      if (!j.is_object()) return fail(ptr, expected("an object with position, rotation and scale", j));
+      PlannedObject& o = file().objects[object];
+      for (const auto& [key, value] : j.items()) {
+        const std::string at = jsonPointerAppend(ptr, key);
+        Status s;
+        if (key == "position") {
+          s = readNumbers(value, at, 3, &o.position.x, "an array of 3 numbers");
+        } else if (key == "rotation") {
+          s = readRotation(value, at, o.rotation);
+        } else if (key == "scale") {
+          s = readNumbers(value, at, 3, &o.scale.x, "an array of 3 numbers");
+        } else {
+          return fail(at, "unknown key " + inQuotes(key) + ", expected position, rotation or scale");
+        }
+        if (!s) return s;
+      }
+      return {};
+    }
+
+    Status readObject(const Json& j, const std::string& ptr, std::size_t parent, const std::string* defaultName) {
+      if (!j.is_object()) return fail(ptr, expected("an object", j));
+      const std::size_t index = file().objects.size();
+      file().objects.emplace_back();
+      file().objects[index].parent = parent;
+      if (parent == kNone) {
+        file().roots.push_back(index);
+      } else {
+        file().objects[parent].children.push_back(index);
+      }
+      bool named = false;
+      for (const auto& [key, value] : j.items()) {
+        const std::string at = jsonPointerAppend(ptr, key);
+        PlannedObject& o = file().objects[index];  // re-fetched: reading children grows the list
+        if (key == "name") {
+          if (!value.is_string()) return fail(at, expected("text", value));
+          o.name = value.get<std::string>();
+          named = true;
+        } else if (key == "tag") {
+          if (!value.is_string()) return fail(at, expected("text", value));
+          o.tag = value.get<std::string>();
+        } else if (key == "layer") {
+          if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > 31)
+            return fail(at, "expected a layer from 0 to 31, got " + value.dump());
+          o.layer = value.get<int>();
+        } else if (key == "active") {
+          if (!value.is_boolean()) return fail(at, expected("true or false", value));
+          o.active = value.get<bool>();
+        } else if (key == "transform") {
+          if (Status s = readTransform(value, at, index); !s) return s;
+        } else if (key == "components") {
+          if (!value.is_array()) return fail(at, expected("an array of components", value));
+          for (std::size_t i = 0; i < value.size(); ++i)
+            if (Status s = readComponent(value[i], jsonPointerAppend(at, i), index); !s) return s;
+        } else if (key == "children") {
+          if (!value.is_array()) return fail(at, expected("an array of objects", value));
+          for (std::size_t i = 0; i < value.size(); ++i)
+            if (Status s = readObject(value[i], jsonPointerAppend(at, i), index, nullptr); !s) return s;
+        } else {
+          return fail(at, "unknown key " + inQuotes(key) +
+                              ", expected name, tag, layer, active, transform, components or children");
+        }
+      }
+      if (!named) {
+        if (!defaultName) return fail(ptr, "expected a \"name\"");
+        file().objects[index].name = *defaultName;
+      }
+      return {};
+    }
+  };
+
+  // ---- phase one, continued: references ---------------------------------------------------
+
+  // A place a path walk can stand: an object of the plan, the top of a plan file, or an object
+  // of the template library.
+  struct Node {
+    std::size_t file = kNone;
+    std::size_t object = kNone;
+    GameObject* live = nullptr;
+  };
+
+  std::string nodeLabel(const Node& n) const {
+    if (n.live) return n.live->name();
+    if (n.object != kNone) return files[n.file].objects[n.object].name;
+    return "";
+  }
+
+  Status walk(const NotedRef& r, Node& at, std::string_view path) const {
+    const PlannedFile& from = files[r.file];
+    std::size_t start = 0;
+    while (start <= path.size()) {
+      std::size_t slash = path.find('/', start);
+      if (slash == std::string_view::npos) slash = path.size();
+      const std::string_view seg = path.substr(start, slash - start);
+      start = slash + 1;
+      if (seg.empty()) return contentError(from.display, r.pointer, "empty name in path " + inQuotes(r.text));
+      if (seg == ".") continue;
+      std::size_t matches = 0;
+      Node found;
+      if (at.live) {
+        for (GameObject& c : at.live->children()) {
+          if (c.name() != seg) continue;
+          if (matches++ == 0) found.live = &c;
+        }
+      } else {
+        const PlannedFile& f = files[at.file];
+        const std::vector<std::size_t>& kids = at.object == kNone ? f.roots : f.objects[at.object].children;
+        for (std::size_t k : kids) {
+          if (f.objects[k].name != seg) continue;
+          if (matches++ == 0) found = Node{at.file, k, nullptr};
+        }
+      }
+      const std::string where = at.live || at.object != kNone ? "under " + nodeLabel(at) : "at the top of the scene";
+      if (matches == 0) return contentError(from.display, r.pointer, "no object " + inQuotes(seg) + " " + where);
+      if (matches > 1)
+        return contentError(from.display, r.pointer,
+                            "two objects named " + inQuotes(seg) + " " + where + ": the path " + inQuotes(r.text) + " is ambiguous");
+      at = found;
+    }
+    return {};
+  }
+
+  Status resolveOne(const NotedRef& r) {
+    const PlannedFile& from = files[r.file];
+    const FieldType& t = *r.type;
+    std::string_view text = r.text;
+    std::string_view componentName;
+    const bool wantComponent = t.kind == FieldKind::ComponentRef;
+    if (const auto hash = text.find('#'); hash != std::string_view::npos) {
+      if (!wantComponent)
+        return contentError(from.display, r.pointer, "a reference to an object takes no \"#Component\": " + inQuotes(r.text));
+      componentName = text.substr(hash + 1);
+      text = text.substr(0, hash);
+    }
+
+    Node at;
+    constexpr std::string_view kTemplate = "template:";
+    if (text.starts_with(kTemplate)) {
+      text.remove_prefix(kTemplate.size());
+      const std::size_t slash = text.find('/');
+      const std::string_view name = text.substr(0, slash);
+      text = slash == std::string_view::npos ? std::string_view(".") : text.substr(slash + 1);
+      bool known = false;
+      for (std::size_t i = 0; i < files.size() && !known; ++i) {
+        if (files[i].templateName == name && !files[i].roots.empty()) {
+          at = Node{i, files[i].roots.front(), nullptr};
+          known = true;
+        }
+      }
+      if (!known && library) {
+        if (GameObject* root = library->find(name)) {
+          at.live = root;
+          known = true;
+        }
+      }
+      if (!known) return contentError(from.display, r.pointer, "no template " + inQuotes(name));
+    } else if (!from.templateName.empty()) {
+      // Inside a template, paths start at the template's root ("." is the root itself).
+      at = Node{r.file, from.roots.front(), nullptr};
+    } else {
+      at = Node{r.file, kNone, nullptr};
+    }
+    if (Status s = walk(r, at, text); !s) return s;
+    if (!at.live && at.object == kNone) return contentError(from.display, r.pointer, "expected a path to an object, got " + inQuotes(r.text));
+
+    if (!wantComponent) {
+      if (at.live) {
+        t.refSet(r.slot, at.live->objectId());
+      } else {
+        fixups.push_back({r.type, r.slot, at.file, at.object});
+      }
+      return {};
+    }
+
+    // A component reference: the named type, or else the first component the field can hold.
+    const std::string label = nodeLabel(at);
+    const std::string wanted = typeLabel(t.refTarget);
+    const TypeInfo* named = nullptr;
+    if (!componentName.empty()) {
+      named = TypeRegistry::global().find(componentName);
+      if (!named) return contentError(from.display, r.pointer, "unknown component type " + inQuotes(componentName));
+    }
+    Component* target = nullptr;
+    auto consider = [&](Component* c, const TypeInfo* type) {
+      if (target) return;
+      if (named ? type == named : t.refAccepts(c)) target = c;
+    };
+    if (at.live) {
+      for (const auto& c : at.live->components()) consider(c.get(), TypeRegistry::global().find(std::type_index(typeid(*c))));
+    } else {
+      for (const PlannedComponent& pc : files[at.file].objects[at.object].components) consider(pc.raw, pc.type);
+    }
+    if (!target)
+      return contentError(from.display, r.pointer, "no " + (named ? named->name : wanted) + " on " + label);
+    if (!t.refAccepts(target))
+      return contentError(from.display, r.pointer, named->name + " on " + label + " is not a " + wanted);
+    t.refSet(r.slot, target->objectId());
+    return {};
+  }
+
+  // ---- phase two ----------------------------------------------------------------------------
+
+  void createObject(Scene& scene, std::size_t fileIndex, std::size_t index, GameObject* parent,
+                    std::vector<GameObject*>& made) {
+    PlannedObject& p = files[fileIndex].objects[index];
+    GameObject& o = scene.createObject(p.name, parent);
+    made[index] = &o;
+    if (!p.tag.empty()) o.setTag(p.tag);
+    o.setLayer(p.layer);
+    o.transform().setLocalPose(p.position, p.rotation, p.scale);
+    o.setActive(p.active);
+    for (PlannedComponent& pc : p.components) o.attachComponent(std::move(pc.staged));
+    for (std::size_t child : p.children) createObject(scene, fileIndex, child, &o, made);
+  }
+};
+
+ObjectPlan::ObjectPlan(const TemplateLibrary* library) : impl_(std::make_unique<Impl>()) { impl_->library = library; }
+
+ObjectPlan::~ObjectPlan() = default;
+
+Status ObjectPlan::addScene(const Json& doc, std::string display) {
+  QF_ASSERT(!impl_->resolved, "addScene after resolve");
+  impl_->files.push_back(PlannedFile{std::move(display), "", {}, {}});
+  Impl::Reader reader{*impl_, impl_->files.size() - 1};
+  if (!doc.is_object()) return reader.fail("", expected("an object {\"objects\": [...]}", doc));
+  for (const auto& [key, value] : doc.items()) {
+    if (key != "objects") return reader.fail(jsonPointerAppend("", key), "unknown key " + inQuotes(key) + ", expected \"objects\"");
+    if (!value.is_array()) return reader.fail("/objects", expected("an array of objects", value));
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if (Status s = reader.readObject(value[i], jsonPointerAppend("/objects", i), kNone, nullptr); !s) return s;
+  }
+  return {};
+}
+
+Status ObjectPlan::addTemplate(const Json& doc, std::string display, std::string name) {
+  QF_ASSERT(!impl_->resolved, "addTemplate after resolve");
+  QF_ASSERT(!name.empty(), "a template needs a name");
+  impl_->files.push_back(PlannedFile{std::move(display), name, {}, {}});
+  Impl::Reader reader{*impl_, impl_->files.size() - 1};
+  return reader.readObject(doc, "", kNone, &name);
+}
+
+Status ObjectPlan::resolve() {
+  QF_ASSERT(!impl_->resolved, "resolve called twice");
+  impl_->resolved = true;
+  for (const NotedRef& r : impl_->refs)
+    if (Status s = impl_->resolveOne(r); !s) return s;
+  return {};
+}
+
+std::vector<std::vector<GameObject*>> ObjectPlan::create(Scene& scene) {
+  QF_ASSERT(impl_->resolved && !impl_->created, "create needs one successful resolve() first");
+  impl_->created = true;
+  std::vector<std::vector<GameObject*>> made(impl_->files.size());
+  std::vector<std::vector<GameObject*>> tops(impl_->files.size());
+  {
+    Scene::BuildScope scope(scene);
+    for (std::size_t f = 0; f < impl_->files.size(); ++f) {
+      made[f].assign(impl_->files[f].objects.size(), nullptr);
+      for (std::size_t root : impl_->files[f].roots) {
+        impl_->createObject(scene, f, root, nullptr, made[f]);
+        tops[f].push_back(made[f][root]);
+      }
+    }
+    // Object references into the plan point at objects that exist from now on; they are set
+    // before the scope closes, so every awake() sees them.
+    for (const ObjectFixup& fx : impl_->fixups) fx.type->refSet(fx.slot, made[fx.file][fx.object]->objectId());
+  }
+  return tops;
+}
+
+}  // namespace qf
