@@ -36,7 +36,7 @@ enum class ProgressionStatus { Start, Fail, Complete };
 /// Analytics client settings.
 struct AnalyticsDesc {
   /// The outbox file; empty keeps the outbox in memory (tests).
-  std::filesystem::path outboxFile;
+  std::filesystem::path outboxFile{};
 };
 
 /// One event of the outbox.

@@ -38,7 +38,7 @@ struct DisplayDesc {
   /// The (virtual) screen until a renderer reports the real one, pixels.
   Resolution screen{432, 936};
   /// Folder that relative screenshot paths are resolved against; empty: the working folder.
-  std::filesystem::path screenshotRoot;
+  std::filesystem::path screenshotRoot{};
 };
 
 class Display : public EngineModule {

@@ -17,7 +17,7 @@ namespace qf {
 /// Social client settings.
 struct SocialDesc {
   /// The application identifier given to the network; empty when none is configured.
-  std::string appId;
+  std::string appId{};
 };
 
 /// What the client was initialised with.
