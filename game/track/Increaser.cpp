@@ -1,0 +1,42 @@
+#include "game/track/Increaser.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Schema.h"
+#include "engine/physics/Collider.h"
+#include "game/common/Tags.h"
+#include "game/control/GameManager.h"
+#include "game/track/PainterLookup.h"
+
+void Increaser::start() { obj = gameObject(); }
+
+void Increaser::update() {
+  const qf::GameObject* painter = findPainter(scene(), painterCache_);
+  if (!painter) return;
+  if (painter->transform().position().z > transform().position().z + kRemoveDistance) scene().destroy(gameObject());
+}
+
+void Increaser::onTriggerEnter(qf::Collider& other) {
+  if (isValid) return;
+  GameManager* gm = GameManager::instance.get();
+  if (!isIncrease && other.gameObject().compareTag(Tags::PlayerGreenBox)) {
+    isValid = true;
+    if (!gm) return;
+    gm->decEncre(kShrinkInk);
+    if (const qf::GameObject* boomPf = gm->explosionEffect.get()) {
+      qf::GameObject& boom = scene().instantiate(*boomPf, transform().position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+      boom.transform().setLocalScale(glm::vec3(kExplosionScale));
+    }
+    scene().destroy(gameObject());
+  } else if (isIncrease && other.gameObject().compareTag(Tags::Painter)) {
+    isValid = true;
+    if (!gm) return;
+    // A painter at its smallest gets a little more back.
+    gm->incEncre(gm->lvlPainter <= 0 ? 4.0f : 3.0f);
+    if (!gm->getIsEditMod()) scene().destroy(gameObject());
+  }
+}
+
+void Increaser::describe(qf::SchemaBuilder<Increaser>& s) {
+  s.field("isIncrease", &Increaser::isIncrease).field("obj", &Increaser::obj);
+}

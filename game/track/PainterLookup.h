@@ -1,0 +1,19 @@
+#pragma once
+// Finding "the first scene object tagged Painter" every frame, for pieces that exist by the
+// thousand. The result is cached in the caller's handle and reused while it still answers the
+// question (alive, active, still tagged "Painter"); otherwise the scene is asked again. A missing
+// painter reads as nullptr, so the caller's step does nothing.
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "game/common/Tags.h"
+
+/// The painter object, or nullptr when the scene has no active object tagged "Painter".
+inline qf::GameObject* findPainter(const qf::Scene& scene, qf::Ref<qf::GameObject>& cache) {
+  qf::GameObject* p = cache.get();
+  if (p && p->activeInHierarchy() && p->compareTag(Tags::Painter)) return p;
+  p = scene.findWithTag(Tags::Painter);
+  cache = p;
+  return p;
+}

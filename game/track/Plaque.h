@@ -1,0 +1,107 @@
+#pragma once
+// Plaque: one square tile of the track.
+//
+// The generator lays the track out of copies of the tile template and gives each its two grid
+// indices and one of three looks: normal, bonus (the dark see-through ground near the end) or
+// malus (pink). The painter paints a tile by running onto it: the tile takes the painter's colour
+// at that moment, plays its painting animation, scores one point and shows a "+1". A malus tile
+// cannot be painted; it drains 1.1 ink on every physics step the painter stays on it. Tiles the
+// painter has left more than 17.5 units behind destroy themselves (with their diamond and gate
+// children), except in edit mode.
+//
+// The painter is looked up by its tag once and then cached; the cache is checked every frame
+// (gone, inactive or retagged means "look again"), so a missing painter still makes the step do
+// nothing. With some 1,500 tiles alive this keeps the per-frame cost to a handle check a tile.
+
+#include <cstdint>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Color.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Schema.h"
+
+namespace qf {
+class Animator;
+class GameObject;
+class SpriteRenderer;
+}  // namespace qf
+
+/// What a tile carries; declared for the designer, no behaviour reads it.
+enum class TypePlaqueBonus : std::int32_t { DIAMS = 0, INCREASE = 1, NONE = 2 };
+
+QF_ENUM_NAMES(TypePlaqueBonus, "DIAMS", "INCREASE", "NONE");
+
+class Plaque : public qf::Behaviour {
+ public:
+  /// How far (world units along z) the painter must be past a tile before it goes.
+  static constexpr float kRemoveDistance = 17.5f;
+  /// Ink taken per physics step while the painter stands on a malus tile.
+  static constexpr float kMalusDrainPerStep = 1.1f;
+  /// Horizontal offset of the tile's "+1" label.
+  static constexpr float kPointLabelOffsetX = -15.0f;
+
+  /// Neighbour ids and links: declared for the designer's tools, no behaviour uses them.
+  int idTop = 0;
+  int idRight = 0;
+  int idLeft = 0;
+  int idBottom = 0;
+  qf::Ref<Plaque> topPlaque;
+  qf::Ref<Plaque> rightPlaque;
+  qf::Ref<Plaque> leftPlaque;
+  qf::Ref<Plaque> bottomPlaque;
+  /// The diamond child (tag "Diams"), inactive until the generator or the tool activates it.
+  qf::Ref<qf::GameObject> diams;
+  /// The size gate child (tag "Increaser"), inactive until activated.
+  qf::Ref<qf::GameObject> Increaser;
+  /// Column-major grid index (unique within one group of rows).
+  int id = 0;
+  /// Row-major grid index (unique over the track; the placement lists' index).
+  int idH = 0;
+  /// Animation player that gets the flag "isCenter" when the tile is painted.
+  qf::Ref<qf::Animator> animator;
+  /// Sprite object of the painting animation (removed by removeAnimation).
+  qf::Ref<qf::GameObject> spriteAnimation;
+  /// Declared; nothing reads it.
+  bool ispecial = false;
+  /// The tile is a malus (pink) tile.
+  bool isMalus = false;
+  /// Top sprite: grey while unpainted, the paint colour once painted, hidden on bonus tiles.
+  qf::Ref<qf::SpriteRenderer> renderer;
+  /// Base sprite under the top sprite; may be absent.
+  qf::Ref<qf::SpriteRenderer> baseRenderer;
+  /// Declared; nothing reads it.
+  TypePlaqueBonus typePlaqueBonus = TypePlaqueBonus::DIAMS;
+
+  /// Normal look (false) or bonus look (true: top sprite hidden, black base at alpha 0.65).
+  void InitColor(bool isForBonus);
+  /// Malus look and flag; the top sprite is drawn again.
+  void InitMalusColor();
+  /// Takes the malus look and flag away (layout tool).
+  void resetMalus();
+  /// Destroys the painting animation's player and sprite object.
+  void removeAnimation();
+
+  /// Painting by the painter (once; never on a malus tile).
+  void onTriggerEnter(qf::Collider& other) override;
+  /// Malus drain, every physics step the painter stays on a malus tile (unless invulnerable).
+  void onTriggerStay(qf::Collider& other) override;
+  /// Removal once the painter is more than 17.5 units past the tile (never in edit mode).
+  void update() override;
+
+  /// True once painted.
+  [[nodiscard]] bool isPainted() const { return isValid; }
+  /// True when set up with the bonus look.
+  [[nodiscard]] bool hasBonusLook() const { return isBonus; }
+
+  /// Fields for scene files, copies and dumps.
+  static void describe(qf::SchemaBuilder<Plaque>& s);
+
+ private:
+  bool isValid = false;
+  bool neverEdit = false;
+  qf::Color plaqueColor = qf::Color::fromBytes(255, 255, 255, 255);
+  qf::Color borderColor = qf::Color::fromBytes(205, 205, 205, 255);
+  qf::Color malusColor = qf::Color::fromBytes(255, 0, 118, 255);
+  bool isBonus = false;
+  qf::Ref<qf::GameObject> painterCache_;  // run state: never copied meaningfully, revalidated
+};
