@@ -52,6 +52,9 @@ struct AnalyticsEvent {
 
 class AnalyticsClient : public EngineModule {
  public:
+  /// Name of the outbox file in the data folder.
+  static constexpr const char* kFileName = "analytics.db";
+
   explicit AnalyticsClient(AnalyticsDesc desc = {});
   ~AnalyticsClient() override;
   AnalyticsClient(const AnalyticsClient&) = delete;

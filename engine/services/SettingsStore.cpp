@@ -27,12 +27,6 @@ const SqliteSchema& settingsSchema() {
   return schema;
 }
 
-// Failures are reported once per key and action, so a broken disk does not flood the log.
-std::set<std::string>& reported() {
-  static std::set<std::string> keys;
-  return keys;
-}
-
 }  // namespace
 
 struct SettingsStore::Row {
@@ -68,8 +62,8 @@ SettingsStore SettingsStore::inMemory() {
 }
 
 void SettingsStore::reportFailure(std::string_view key, const char* action, const std::exception& e) const {
-  std::string id = file_.string() + '\n' + action + '\n' + std::string(key);
-  if (reported().insert(std::move(id)).second)
+  // Once per key and action, so a broken disk does not flood the log.
+  if (reported_.insert(std::string(action) + '\n' + std::string(key)).second)
     spdlog::warn("settings store {}: cannot {} \"{}\": {}", file_.string(), action, key, e.what());
 }
 

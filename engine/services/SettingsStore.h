@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ namespace qf {
 
 class SettingsStore : public EngineModule {
  public:
+  /// Name of the store file in the data folder.
+  static constexpr const char* kFileName = "settings.db";
+
   /// Opens the store file, creating it when missing. Fails (with file and reason) when the file
   /// cannot be opened or is not a valid store; the file is then left untouched.
   [[nodiscard]] static Result<SettingsStore> open(const std::filesystem::path& file);
@@ -81,6 +85,7 @@ class SettingsStore : public EngineModule {
   std::filesystem::path file_;
   std::filesystem::path movedAside_;
   bool persistent_ = true;
+  mutable std::set<std::string> reported_;
 };
 
 }  // namespace qf

@@ -50,7 +50,11 @@ struct RoundResult {
   int status = 0;
 };
 
-RoundResult killedWriter(const std::filesystem::path& file, std::int32_t base, std::chrono::microseconds delay) {
+// Kills the writer after it has acknowledged `acksBeforeKill` numbers plus `delay`, so the kill
+// lands in the middle of the writes whatever the speed of the machine; with no acks asked for, it
+// can land anywhere from process start-up and store creation on.
+RoundResult killedWriter(const std::filesystem::path& file, std::int32_t base, int acksBeforeKill,
+                         std::chrono::microseconds delay) {
   int fds[2];
   if (pipe(fds) != 0) std::abort();
   const pid_t pid = fork();
@@ -59,11 +63,13 @@ RoundResult killedWriter(const std::filesystem::path& file, std::int32_t base, s
     writerMain(file, base, fds[1]);
   }
   close(fds[1]);
+  RoundResult r;
+  std::int32_t n = 0;
+  while (static_cast<int>(r.acked.size()) < acksBeforeKill && read(fds[0], &n, sizeof n) == sizeof n)
+    r.acked.push_back(n);
   std::this_thread::sleep_for(delay);
   kill(pid, SIGKILL);
-  RoundResult r;
-  // The pipe buffer (64 KiB) holds far more acks than a round can write before the kill.
-  std::int32_t n = 0;
+  // The pipe buffer (64 KiB) holds far more acks than the writer gets to send in the delay.
   while (read(fds[0], &n, sizeof n) == sizeof n) r.acked.push_back(n);
   close(fds[0]);
   waitpid(pid, &r.status, 0);
@@ -73,23 +79,22 @@ RoundResult killedWriter(const std::filesystem::path& file, std::int32_t base, s
 TEST(SettingsKill, StoresSurviveWritersKilledAtRandomMoments) {
   test::TempFolder dir;
   std::mt19937 rng(20261223);
-  std::uniform_int_distribution<int> delayUs(3000, 40000);
-  int totalAcked = 0;
-  int killedMidWrite = 0;
+  std::uniform_int_distribution<int> delayUs(0, 3000);
+  std::uniform_int_distribution<int> acks(1, 40);
 
   for (int round = 0; round < 40; ++round) {
-    // Every fourth round a brand-new store, killed early, so creation itself gets interrupted;
-    // the others keep hammering three long-lived stores.
+    // Every fourth round a brand-new store, killed without waiting for any write, so start-up
+    // and the creation of the file get interrupted too; the others keep hammering three
+    // long-lived stores and are killed somewhere in the middle of their writes.
     const bool fresh = round % 4 == 0;
     const auto file = fresh ? dir / ("fresh" + std::to_string(round) + ".db") : dir / ("store" + std::to_string(round % 3) + ".db");
     const std::int32_t base = (round + 1) * 1'000'000;
-    const auto delay = std::chrono::microseconds(fresh ? delayUs(rng) / 10 : delayUs(rng));
+    const int acksBeforeKill = fresh ? 0 : acks(rng);
+    const auto delay = std::chrono::microseconds(delayUs(rng));
 
-    const RoundResult r = killedWriter(file, base, delay);
+    const RoundResult r = killedWriter(file, base, acksBeforeKill, delay);
     ASSERT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGKILL)
         << "round " << round << ": the writer stopped by itself (status " << r.status << ")";
-    totalAcked += static_cast<int>(r.acked.size());
-    killedMidWrite += !r.acked.empty();
 
     auto store = SettingsStore::open(file);
     ASSERT_TRUE(store.ok()) << "round " << round << ": " << store.error();
@@ -121,9 +126,6 @@ TEST(SettingsKill, StoresSurviveWritersKilledAtRandomMoments) {
       }
     }
   }
-  // The test means something only if most rounds were killed in the middle of their writes.
-  EXPECT_GT(killedMidWrite, 25);
-  EXPECT_GT(totalAcked, 200);
 }
 
 }  // namespace
