@@ -1,0 +1,41 @@
+#pragma once
+// Image: a coloured rectangle, rounded rectangle or circle, optionally filled only part way
+// across (a gauge: the ink level, the throw power).
+
+#include <cstdint>
+
+#include "engine/core/Schema.h"
+#include "engine/ui/Graphic.h"
+
+namespace qf {
+
+/// Outline of an image.
+enum class ImageShape : std::uint8_t { Plain, Rounded, Circle };
+/// Side a partly filled image fills from.
+enum class ImageFillOrigin : std::uint8_t { Left, Right };
+
+class Image : public Graphic {
+ public:
+  ImageShape shape = ImageShape::Plain;
+  /// Corner radius for Rounded, canvas units.
+  float cornerRadius = 16.0f;
+  ImageFillOrigin fillOrigin = ImageFillOrigin::Left;
+
+  /// The horizontal fill fraction shown, always within 0..1 (1: whole image).
+  [[nodiscard]] float fillAmount() const;
+  /// Sets the fill fraction, clamped to 0..1 (NaN counts as 0): a gauge shows at most full and
+  /// at least empty whatever value it is fed.
+  void setFillAmount(float amount);
+
+  void draw(OverlayList& out, const ScreenRect& rect, float pixelScale) const override;
+
+  static void describe(SchemaBuilder<Image>& s);
+
+ private:
+  float fillAmount_ = 1.0f;  // scene files write it unclamped; fillAmount() clamps on read
+};
+
+}  // namespace qf
+
+QF_ENUM_NAMES(qf::ImageShape, "Plain", "Rounded", "Circle");
+QF_ENUM_NAMES(qf::ImageFillOrigin, "Left", "Right");

@@ -1,0 +1,121 @@
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+
+namespace qf {
+
+void RectTransform::setAnchors(glm::vec2 min, glm::vec2 max) {
+  syncBack();
+  anchorMin_ = min;
+  anchorMax_ = max;
+  writeLocal();
+}
+
+void RectTransform::setPivot(glm::vec2 pivot) {
+  syncBack();
+  pivot_ = pivot;
+  writeLocal();
+}
+
+void RectTransform::setSizeDelta(glm::vec2 d) {
+  syncBack();
+  sizeDelta_ = d;
+  writeLocal();
+}
+
+glm::vec2 RectTransform::anchoredPosition() const {
+  // A move through the Transform not yet read back by a layout pass is already the truth.
+  if (attached() && writtenLocal_ && anchoredPosition_ == writtenAnchored_) {
+    const glm::vec3& local = transform().localPosition();
+    const glm::vec2 xy(local.x, local.y);
+    if (xy != *writtenLocal_) return xy - pivotInParent(glm::vec2(0.0f));
+  }
+  return anchoredPosition_;
+}
+
+void RectTransform::setAnchoredPosition(glm::vec2 p) {
+  anchoredPosition_ = p;
+  writeLocal();
+}
+
+LocalRect RectTransform::parentRect() const {
+  if (!attached()) return {};
+  const GameObject* parent = gameObject().parent();
+  if (!parent) return {};
+  if (const Canvas* canvas = parent->getComponent<Canvas>()) return {glm::vec2(0.0f), canvas->size()};
+  if (const RectTransform* rt = parent->getComponent<RectTransform>()) return rt->rect();
+  return {};
+}
+
+glm::vec2 RectTransform::size() const {
+  if (attached())
+    if (const Canvas* canvas = gameObject().getComponent<Canvas>()) return canvas->size();
+  const glm::vec2 s = (anchorMax_ - anchorMin_) * parentRect().size() + sizeDelta_;
+  return glm::max(s, glm::vec2(0.0f));
+}
+
+LocalRect RectTransform::rect() const {
+  if (attached())
+    if (const Canvas* canvas = gameObject().getComponent<Canvas>()) return {glm::vec2(0.0f), canvas->size()};
+  const glm::vec2 s = size();
+  const glm::vec2 min = -pivot_ * s;
+  return {min, min + s};
+}
+
+glm::vec2 RectTransform::pivotInParent(glm::vec2 anchored) const {
+  const LocalRect parent = parentRect();
+  const glm::vec2 anchorRef = anchorMin_ + (anchorMax_ - anchorMin_) * pivot_;
+  return parent.min + parent.size() * anchorRef + anchored;
+}
+
+float RectTransform::pixelScale() const { return attached() ? std::abs(transform().lossyScale().y) : 1.0f; }
+
+ScreenRect RectTransform::screenRect() const {
+  if (!attached()) return {};
+  const Transform& t = transform();
+  const LocalRect local = rect();
+  const glm::vec3 world = t.position();
+  const glm::vec3 scale = t.lossyScale();
+  const glm::vec2 s(std::abs(scale.x), std::abs(scale.y));
+  const glm::vec2 origin(world.x, world.y);
+  return {origin + local.min * s, origin + local.max * s};
+}
+
+void RectTransform::applyLayout() {
+  if (!attached() || gameObject().getComponent<Canvas>()) return;
+  // The field wins when it was changed directly (a scene file, an animation of the field);
+  // otherwise a move through the Transform is read back.
+  syncBack();
+  writeLocal();
+}
+
+void RectTransform::syncBack() {
+  if (attached() && writtenLocal_ && anchoredPosition_ == writtenAnchored_) anchoredPosition_ = anchoredPosition();
+}
+
+void RectTransform::writeLocal() {
+  if (!attached() || gameObject().getComponent<Canvas>()) return;
+  const glm::vec2 xy = pivotInParent(anchoredPosition_);
+  Transform& t = transform();
+  const glm::vec3& local = t.localPosition();
+  if (local.x != xy.x || local.y != xy.y) t.setLocalPosition(glm::vec3(xy, local.z));
+  writtenLocal_ = xy;
+  writtenAnchored_ = anchoredPosition_;
+}
+
+void RectTransform::onEnable() { applyLayout(); }
+
+void RectTransform::describe(SchemaBuilder<RectTransform>& s) {
+  s.field("anchorMin", &RectTransform::anchorMin_)
+      .field("anchorMax", &RectTransform::anchorMax_)
+      .field("pivot", &RectTransform::pivot_)
+      .field("anchoredPosition", &RectTransform::anchoredPosition_)
+      .field("sizeDelta", &RectTransform::sizeDelta_);
+}
+
+}  // namespace qf

@@ -1,0 +1,88 @@
+#pragma once
+// RectTransform: the layout of a UI object inside its parent's rectangle.
+//
+// The parent's rect is the parent RectTransform's rect, or the whole canvas for a direct child
+// of the Canvas object (a parent with neither counts as a zero-size rect at its origin). The
+// anchors are fractions of the parent rect; the pivot a fraction of this rect. The pivot point
+// sits at `anchoredPosition` from the anchor reference point (the anchors blended by the
+// pivot). The size is the anchors' span of the parent plus `sizeDelta` (so with both anchors
+// equal, `sizeDelta` is the size). All in canvas units.
+//
+// The layout writes the object's local position (x, y; z is kept). The Transform and the anchored
+// position are two views of one place: if something moves the object through its Transform (a
+// joystick placed under the finger, a tween, an animation), the next layout pass reads the new
+// place back into the anchored position instead of undoing the move.
+
+#include <optional>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Schema.h"
+#include "engine/ui/ScreenRect.h"
+
+namespace qf {
+
+/// A rect in an object's local units.
+struct LocalRect {
+  glm::vec2 min{0.0f};
+  glm::vec2 max{0.0f};
+  [[nodiscard]] glm::vec2 size() const { return max - min; }
+};
+
+class RectTransform : public Component {
+ public:
+  /// Anchor corners as fractions (0..1) of the parent rect.
+  [[nodiscard]] glm::vec2 anchorMin() const { return anchorMin_; }
+  [[nodiscard]] glm::vec2 anchorMax() const { return anchorMax_; }
+  /// Sets both anchors (e.g. (0,0) and (1,1) to stretch over the parent) and re-lays out.
+  void setAnchors(glm::vec2 min, glm::vec2 max);
+  /// The pivot as a fraction of this rect ((0.5, 0.5) is the centre).
+  [[nodiscard]] glm::vec2 pivot() const { return pivot_; }
+  void setPivot(glm::vec2 pivot);
+  /// Offset of the pivot from the anchor reference point, canvas units.
+  [[nodiscard]] glm::vec2 anchoredPosition() const;
+  /// Moves the object at once (its world position follows immediately).
+  void setAnchoredPosition(glm::vec2 p);
+  /// Size added to the anchors' span, canvas units.
+  [[nodiscard]] glm::vec2 sizeDelta() const { return sizeDelta_; }
+  void setSizeDelta(glm::vec2 d);
+
+  /// This rect's size in canvas units (never negative).
+  [[nodiscard]] glm::vec2 size() const;
+  /// This rect in its own local units: from -pivot * size to (1 - pivot) * size.
+  [[nodiscard]] LocalRect rect() const;
+  /// The parent's rect in the parent's local units (see the header comment).
+  [[nodiscard]] LocalRect parentRect() const;
+  /// Where the layout puts the pivot in the parent's local units, for the given anchored position.
+  [[nodiscard]] glm::vec2 pivotInParent(glm::vec2 anchored) const;
+  /// The rect on the screen in pixels, from the world position of the pivot and the world
+  /// scale (rotation is ignored: UI rects stay axis-aligned).
+  [[nodiscard]] ScreenRect screenRect() const;
+  /// Pixels per canvas unit at this object (the world scale's y).
+  [[nodiscard]] float pixelScale() const;
+
+  /// Writes the layout into the Transform, first reading back a move made through the
+  /// Transform since the last layout (done by the UI module every frame).
+  void applyLayout();
+
+  static void describe(SchemaBuilder<RectTransform>& s);
+
+ protected:
+  void onEnable() override;
+
+ private:
+  void syncBack();
+  void writeLocal();
+
+  glm::vec2 anchorMin_{0.5f};
+  glm::vec2 anchorMax_{0.5f};
+  glm::vec2 pivot_{0.5f};
+  glm::vec2 anchoredPosition_{0.0f};
+  glm::vec2 sizeDelta_{100.0f};
+  // What the layout last wrote: the local x, y and the anchored position it came from.
+  std::optional<glm::vec2> writtenLocal_;
+  glm::vec2 writtenAnchored_{0.0f};
+};
+
+}  // namespace qf

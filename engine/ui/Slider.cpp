@@ -1,0 +1,46 @@
+#include "engine/ui/Slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/OverlayList.h"
+#include "engine/ui/ScreenRect.h"
+
+namespace qf {
+
+namespace {
+float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+}  // namespace
+
+float Slider::value() const { return clamp01(value_); }
+
+void Slider::setValue(float v) { value_ = clamp01(v); }
+
+void Slider::draw(OverlayList& out, const ScreenRect& rect, float pixelScale) const {
+  OverlayRect r;
+  r.min = rect.min;
+  r.max = rect.max;
+  r.shape = shape == ImageShape::Rounded ? OverlayShape::Rounded
+            : shape == ImageShape::Circle ? OverlayShape::Circle
+                                          : OverlayShape::Plain;
+  r.cornerRadius = cornerRadius * pixelScale;
+  r.color = backgroundColor;
+  out.addRect(r);
+  const float v = value();
+  if (v <= 0.0f) return;
+  r.color = color;
+  r.fill = v;
+  out.addRect(r);
+}
+
+void Slider::describe(SchemaBuilder<Slider>& s) {
+  s.field("value", &Slider::value_)
+      .field("color", &Slider::color)
+      .field("backgroundColor", &Slider::backgroundColor)
+      .field("raycastTarget", &Slider::raycastTarget)
+      .field("shape", &Slider::shape)
+      .field("cornerRadius", &Slider::cornerRadius)
+      .op("setValue", &Slider::setValue);
+}
+
+}  // namespace qf
