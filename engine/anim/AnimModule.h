@@ -1,0 +1,29 @@
+#pragma once
+// AnimModule: advances the live animators once per frame, in afterRoutines (after update() and
+// routines, before lateUpdate(); see Animator.h for why). Animators advance in the order they
+// became live. Add it to the engine for animators to play; without it they only hold flags.
+
+#include <vector>
+
+#include "engine/core/EngineModule.h"
+#include "engine/core/Ref.h"
+
+namespace qf {
+
+class Animator;
+
+class AnimModule : public EngineModule {
+ public:
+  /// Called by Animator when it becomes live.
+  void add(Animator& animator);
+  /// Number of animators currently driven (live ones, plus ones dropped at the next pass).
+  [[nodiscard]] std::size_t size() const { return animators_.size(); }
+
+  void afterRoutines(Engine& engine) override;
+  void sceneUnloading(Scene& scene) override;
+
+ private:
+  std::vector<Ref<Animator>> animators_;
+};
+
+}  // namespace qf

@@ -1,0 +1,10 @@
+#include "engine/anim/AnimTypes.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace qf {
+
+void registerAnimTypes() { TypeRegistry::global().add<Animator>("Animator"); }
+
+}  // namespace qf

@@ -1,0 +1,9 @@
+#pragma once
+// Registration of the animation player's component type ("Animator") with the type registry.
+
+namespace qf {
+
+/// Registers the animation types; calling it again is harmless.
+void registerAnimTypes();
+
+}  // namespace qf

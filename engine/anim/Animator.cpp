@@ -1,0 +1,270 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeindex>
+
+#include <glm/gtc/quaternion.hpp>
+#include <spdlog/spdlog.h>
+
+#include "engine/anim/AnimBindings.h"
+#include "engine/anim/AnimModule.h"
+#include "engine/core/Engine.h"
+#include "engine/core/OperationCall.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace qf {
+
+namespace {
+// A huge dt on a short looping clip would otherwise loop over thousands of passes in one frame.
+constexpr int kMaxPassesPerAdvance = 16;
+
+bool isColorProperty(AnimProperty p) { return p == AnimProperty::Color || p == AnimProperty::Alpha; }
+}  // namespace
+
+void Animator::setBool(std::string_view name, bool value) {
+  for (AnimFlag& f : flags)
+    if (f.name == name) {
+      f.value = value;
+      return;
+    }
+  flags.push_back({std::string(name), value});
+}
+
+bool Animator::getBool(std::string_view name) const {
+  for (const AnimFlag& f : flags)
+    if (f.name == name) return f.value;
+  return false;
+}
+
+std::string_view Animator::currentState() const {
+  if (current_ < 0 || current_ >= static_cast<int>(states.size())) return {};
+  return states[static_cast<std::size_t>(current_)].name;
+}
+
+int Animator::stateIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < states.size(); ++i)
+    if (states[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void Animator::reportOnce(const std::string& what) {
+  if (!reported_.insert(what).second) return;
+  spdlog::warn("animator on '{}': {}", attached() ? gameObject().name() : std::string("?"), what);
+}
+
+void Animator::prepare() {
+  if (prepared_) return;
+  prepared_ = true;
+  for (AnimState& s : states) s.clip.sortByTime();
+}
+
+void Animator::onEnable() {
+  prepare();
+  int start = defaultState.empty() ? 0 : stateIndex(defaultState);
+  if (start < 0) {
+    reportOnce("no state named '" + defaultState + "' (default state); starting in the first state");
+    start = 0;
+  }
+  current_ = -1;
+  if (!states.empty()) enter(start);
+  if (AnimModule* m = engine().module<AnimModule>()) {
+    m->add(*this);
+  } else {
+    reportOnce("the engine has no AnimModule; the animation will not play");
+  }
+}
+
+void Animator::play(std::string_view state) {
+  prepare();
+  const int i = stateIndex(state);
+  if (i < 0) {
+    reportOnce("no state named '" + std::string(state) + "'");
+    return;
+  }
+  enter(i);
+}
+
+void Animator::enter(int index) {
+  current_ = index;
+  time_ = 0.0f;
+  stateElapsed_ = 0.0f;
+  passStart_ = true;
+  ++entries_;
+  bindCurves();
+}
+
+void Animator::bindCurves() {
+  bound_.clear();
+  if (current_ < 0 || !attached()) return;
+  const AnimClip& clip = states[static_cast<std::size_t>(current_)].clip;
+  bound_.resize(clip.curves.size());
+  for (std::size_t i = 0; i < clip.curves.size(); ++i) {
+    const AnimCurve& c = clip.curves[i];
+    Bound& b = bound_[i];
+    GameObject* obj = &gameObject();
+    if (!c.path.empty()) {
+      Transform* t = transform().find(c.path);
+      if (!t) {
+        reportOnce("clip '" + clip.name + "': no object '" + c.path + "'");
+        continue;
+      }
+      obj = &t->gameObject();
+    }
+    b.object = Ref<GameObject>(obj);
+    if (c.property != AnimProperty::Float && !isColorProperty(c.property)) continue;
+    const std::string fieldName = c.field.empty() && isColorProperty(c.property) ? "color" : c.field;
+    const FieldKind wanted = c.property == AnimProperty::Float ? FieldKind::Float : FieldKind::Color;
+    for (const auto& comp : obj->components()) {
+      if (!comp || comp->isDestroying()) continue;
+      const TypeInfo* info = TypeRegistry::global().find(std::type_index(typeid(*comp)));
+      if (!info || (!c.component.empty() && info->name != c.component)) continue;
+      if (isColorProperty(c.property))
+        if (const ColorBinding* binding = AnimBindings::global().color(info->name)) {
+          b.component = Ref<Component>(comp.get());
+          b.binding = binding;
+          break;
+        }
+      const FieldInfo* f = info->schema.field(fieldName);
+      if (f && f->type.kind == wanted) {
+        b.component = Ref<Component>(comp.get());
+        b.field = f;
+        break;
+      }
+    }
+    if (!b.component)
+      reportOnce("clip '" + clip.name + "': no component" + (c.component.empty() ? "" : " " + c.component) +
+                 " with a " + (wanted == FieldKind::Float ? "float" : "colour") + " field '" + fieldName + "' on '" +
+                 obj->name() + "'");
+  }
+}
+
+void Animator::sample(float t) {
+  const AnimClip& clip = states[static_cast<std::size_t>(current_)].clip;
+  const std::size_t n = std::min(clip.curves.size(), bound_.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const AnimCurve& c = clip.curves[i];
+    if (c.keys.empty()) continue;
+    const Bound& b = bound_[i];
+    GameObject* obj = b.object.get();
+    if (!obj) continue;
+    const glm::vec4 v = c.sample(t);
+    Transform& tr = obj->transform();
+    switch (c.property) {
+      case AnimProperty::Position:
+        tr.setLocalPosition(glm::vec3(v));
+        break;
+      case AnimProperty::Rotation:
+        tr.setLocalRotation(glm::quat(glm::radians(glm::vec3(v))));
+        break;
+      case AnimProperty::Scale:
+        tr.setLocalScale(glm::vec3(v));
+        break;
+      case AnimProperty::Active:
+        obj->setActive(v.x >= 0.5f);
+        break;
+      case AnimProperty::Color:
+      case AnimProperty::Alpha: {
+        Component* comp = b.component.get();
+        if (!comp) break;
+        Color color = b.binding ? b.binding->get(*comp) : *static_cast<const Color*>(b.field->in(comp));
+        if (c.property == AnimProperty::Color)
+          color = Color{v.x, v.y, v.z, v.w};
+        else
+          color.a = v.x;
+        if (b.binding)
+          b.binding->set(*comp, color);
+        else
+          *static_cast<Color*>(b.field->in(comp)) = color;
+        break;
+      }
+      case AnimProperty::Float:
+        if (Component* comp = b.component.get()) *static_cast<float*>(b.field->in(comp)) = v.x;
+        break;
+    }
+  }
+}
+
+int Animator::pickTransition() {
+  const std::string& name = states[static_cast<std::size_t>(current_)].name;
+  for (const AnimTransition& tr : transitions) {
+    const bool fromAny = tr.from.empty() || tr.from == "*";
+    if (!fromAny && tr.from != name) continue;
+    const int to = stateIndex(tr.to);
+    if (to < 0) {
+      reportOnce("transition to unknown state '" + tr.to + "'");
+      continue;
+    }
+    if (fromAny && to == current_) continue;
+    if (tr.exitTime >= 0.0f && stateElapsed_ < tr.exitTime) continue;
+    const bool holds = std::all_of(tr.conditions.begin(), tr.conditions.end(),
+                                   [&](const AnimCondition& c) { return getBool(c.flag) == c.value; });
+    if (holds) return to;
+  }
+  return -1;
+}
+
+void Animator::advance(float dt) {
+  prepare();
+  if (states.empty()) return;
+  if (current_ < 0 || current_ >= static_cast<int>(states.size())) enter(0);
+  // At most one transition a frame, so a cycle of always-true transitions cannot spin.
+  if (const int next = pickTransition(); next >= 0) enter(next);
+
+  const AnimState& state = states[static_cast<std::size_t>(current_)];
+  const float step = std::max(0.0f, dt * speed * state.speed);
+  const float len = state.clip.duration();
+  stateElapsed_ += step;
+
+  std::vector<Window> windows;
+  float t0 = time_;
+  float t1 = t0 + step;
+  if (!state.clip.loop || len <= 0.0f) {
+    t1 = std::min(t1, len);
+  } else {
+    int passes = 0;
+    while (t1 > len && passes < kMaxPassesPerAdvance) {
+      windows.push_back({t0, len, passStart_});
+      passStart_ = true;
+      t0 = 0.0f;
+      t1 -= len;
+      ++passes;
+    }
+    if (t1 > len) t1 = std::fmod(t1, len);
+  }
+  windows.push_back({t0, t1, passStart_});
+  passStart_ = false;
+  time_ = t1;
+
+  sample(time_);
+  fireEvents(windows);
+}
+
+void Animator::fireEvents(const std::vector<Window>& windows) {
+  const std::uint32_t entry = entries_;
+  const int state = current_;
+  for (const Window& w : windows) {
+    const std::vector<AnimEvent>& events = states[static_cast<std::size_t>(state)].clip.events;
+    for (const AnimEvent& e : events) {
+      const bool inside = (w.includeFrom ? e.time >= w.from : e.time > w.from) && e.time <= w.to;
+      if (!inside) continue;
+      const int called = invokeOperation(gameObject(), {.operation = e.operation, .argument = e.argument,
+                                                        .firstOnly = false, .context = "animation event"});
+      if (called == 0) reportOnce("event '" + e.operation + "': no behaviour on the object has that operation");
+      // An event that jumped to another state (or re-entered this one) ends this pass.
+      if (entries_ != entry || !attached()) return;
+    }
+  }
+}
+
+void Animator::describe(SchemaBuilder<Animator>& s) {
+  s.field("defaultState", &Animator::defaultState)
+      .field("states", &Animator::states)
+      .field("transitions", &Animator::transitions)
+      .field("flags", &Animator::flags)
+      .field("speed", &Animator::speed);
+}
+
+}  // namespace qf
