@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
+#include "engine/services/AnalyticsClient.h"
+#include "engine/services/SettingsStore.h"
 #include "engine/services/ConsoleLog.h"
 #include "engine/services/Display.h"
 #include "engine/services/SocialClient.h"
+#include "support/TestWorld.h"
 #include "tests/engine/services/TempFolder.h"
 
 namespace qf {
@@ -116,6 +120,37 @@ TEST(Display, UnservedRequestsAreDroppedAtTheEndOfTheFrameWithOneWarning) {
   EXPECT_TRUE(d.pendingScreenshots().empty());
   EXPECT_EQ(log.lines(), 1) << log.text();
   EXPECT_NE(log.text().find("a.png"), std::string::npos);
+}
+
+// The services as a level start uses them: found through the engine by a behaviour's awake().
+TEST(Services, BehavioursReachThemThroughTheEngine) {
+  struct LevelStart : Behaviour {
+    int level = 0;
+    void awake() override {
+      level = engine().module<SettingsStore>()->getInt("CurrentLevelIndex", 1);
+      auto* analytics = engine().module<AnalyticsClient>();
+      analytics->initialize();
+      analytics->addProgressionEvent(ProgressionStatus::Start, "lvl", std::to_string(level));
+      engine().module<SocialClient>()->initialize("en_US");
+    }
+  };
+  test::TempFolder dir;
+  {
+    auto store = SettingsStore::open(dir / SettingsStore::kFileName);
+    ASSERT_TRUE(store.ok());
+    store->setInt("CurrentLevelIndex", 7);
+  }
+  test::TestWorld w;
+  w.engine.addModule<SettingsStore>(SettingsStore::openOrRecover(dir / SettingsStore::kFileName));
+  auto& analytics = w.engine.addModule<AnalyticsClient>(AnalyticsDesc{.outboxFile = dir / AnalyticsClient::kFileName});
+  auto& social = w.engine.addModule<SocialClient>(SocialDesc{.appId = "from-settings"});
+  Ref<LevelStart> start;
+  w.load([&](Scene& s) { start = s.createObject("GameManager").addComponent<LevelStart>(); });
+  w.step(2);
+  EXPECT_EQ(start->level, 7);
+  ASSERT_EQ(analytics.events().size(), 1u);
+  EXPECT_EQ(analytics.events()[0].level, "7");
+  EXPECT_EQ(social.initialization().appId, "from-settings");
 }
 
 }  // namespace
