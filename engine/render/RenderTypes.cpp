@@ -1,0 +1,50 @@
+#include "engine/render/RenderTypes.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/ResourceKinds.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/MeshLibrary.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+
+namespace qf {
+
+void registerRenderTypes() {
+  TypeRegistry& types = TypeRegistry::global();
+  types.add<MeshRenderer>("MeshRenderer");
+  types.add<SpriteRenderer>("SpriteRenderer");
+  types.add<TextMesh>("TextMesh");
+  types.add<ParticleEmitter>("ParticleEmitter");
+  types.add<Camera>("Camera");
+
+  ResourceKinds& kinds = ResourceKinds::global();
+  kinds.add({"material",
+             [](void* field, std::string_view name) -> Status {
+               MaterialPtr m = MaterialLibrary::global().find(name);
+               if (!m) return Error{fmt::format("no material \"{}\" in the material library", name)};
+               *static_cast<MaterialPtr*>(field) = std::move(m);
+               return {};
+             },
+             [](const void* field) -> std::string {
+               const MaterialPtr& m = *static_cast<const MaterialPtr*>(field);
+               return m ? m->name : std::string();
+             }});
+  kinds.add({"mesh",
+             [](void* field, std::string_view name) -> Status {
+               MeshPtr m = MeshLibrary::global().find(name);
+               if (!m) return Error{fmt::format("no mesh \"{}\" (meshes: cube, cylinder, sphere, capsule, quad, gem)", name)};
+               *static_cast<MeshPtr*>(field) = std::move(m);
+               return {};
+             },
+             [](const void* field) -> std::string {
+               const MeshPtr& m = *static_cast<const MeshPtr*>(field);
+               return m ? m->name : std::string();
+             }});
+}
+
+}  // namespace qf

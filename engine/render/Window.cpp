@@ -1,0 +1,83 @@
+#include "engine/render/Window.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+namespace qf {
+
+Result<std::unique_ptr<Window>> Window::create(const WindowDesc& desc) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{fmt::format("cannot start video: {}", SDL_GetError())};
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own (multisampled) target
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= desc.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  std::unique_ptr<Window> w(new Window());
+  w->window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desc.width,
+                                desc.height, flags);
+  if (!w->window_) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return Error{fmt::format("cannot open a window: {}", why)};
+  }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) return Error{fmt::format("cannot create an OpenGL ES 3.0 context: {}", SDL_GetError())};
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  SDL_GL_SetSwapInterval(desc.vsync ? 1 : 0);
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+glm::ivec2 Window::size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
+}
+
+glm::ivec2 Window::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {w, h};
+}
+
+void Window::setSize(int width, int height) {
+  if (width >= 1 && height >= 1) SDL_SetWindowSize(window_, width, height);
+}
+
+void Window::setFullScreen(bool fullScreen) { SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+bool Window::handleEvent(const SDL_Event& e) {
+  if (e.type == SDL_QUIT) {
+    closeRequested_ = true;
+    return true;
+  }
+  if (e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(window_)) return false;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      closeRequested_ = true;
+      return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      focused_ = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+      focused_ = true;
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void Window::present() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace qf

@@ -1,0 +1,70 @@
+#pragma once
+// Window: the game's window and its OpenGL ES 3.0 context (SDL2).
+//
+// Portrait by default (432 x 936, a phone's 9:19.5), resizable and high-DPI aware: drawing uses
+// the drawable size in pixels, which may be larger than the window size in screen points.
+// Creating a window initialises SDL's video; headless runs never create one. One window per
+// process.
+
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Result.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace qf {
+
+/// Window settings.
+struct WindowDesc {
+  std::string title = "Quillfen";
+  /// Size in screen points.
+  int width = 432;
+  int height = 936;
+  bool resizable = true;
+  /// Not shown on screen (tests and offscreen captures; drawing works the same).
+  bool hidden = false;
+  /// Waits for the display's refresh when presenting (off for benchmarks).
+  bool vsync = true;
+};
+
+class Window {
+ public:
+  /// Opens the window with an OpenGL ES 3.0 context made current. Fails with SDL's reason when
+  /// there is no display or no suitable GL.
+  [[nodiscard]] static Result<std::unique_ptr<Window>> create(const WindowDesc& desc);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Size of the window in screen points.
+  [[nodiscard]] glm::ivec2 size() const;
+  /// Size of the drawable area in pixels.
+  [[nodiscard]] glm::ivec2 drawableSize() const;
+  /// Resizes the window (screen points; values below 1 are ignored).
+  void setSize(int width, int height);
+  /// Switches desktop full screen on or off.
+  void setFullScreen(bool fullScreen);
+
+  /// Updates the window state from an event: returns true when the event asks the program to
+  /// end (closing the window, or a quit request).
+  bool handleEvent(const SDL_Event& event);
+  /// False after the window lost the focus or was minimised, until it comes back.
+  [[nodiscard]] bool focused() const { return focused_; }
+  [[nodiscard]] bool closeRequested() const { return closeRequested_; }
+
+  /// Shows the frame drawn into the default framebuffer.
+  void present();
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool focused_ = true;
+  bool closeRequested_ = false;
+};
+
+}  // namespace qf
