@@ -55,6 +55,7 @@ class AnalyticsClient : public EngineModule {
   /// Name of the outbox file in the data folder.
   static constexpr const char* kFileName = "analytics.db";
 
+  /// A client whose outbox is not opened until initialize().
   explicit AnalyticsClient(AnalyticsDesc desc = {});
   ~AnalyticsClient() override;
   AnalyticsClient(const AnalyticsClient&) = delete;

@@ -18,6 +18,7 @@ namespace qf {
 
 class ConsoleLog {
  public:
+  /// Only static functions.
   ConsoleLog() = delete;
 
   /// Writes one line as given.

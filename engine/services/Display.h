@@ -28,8 +28,8 @@ namespace qf {
 
 /// A size in pixels.
 struct Resolution {
-  int width = 0;
-  int height = 0;
+  int width = 0;   ///< pixels
+  int height = 0;  ///< pixels
   friend bool operator==(const Resolution&, const Resolution&) = default;
 };
 
@@ -43,6 +43,7 @@ struct DisplayDesc {
 
 class Display : public EngineModule {
  public:
+  /// A display with the given (virtual) screen; the render resolution starts as the screen's.
   explicit Display(DisplayDesc desc = {});
 
   /// The device's screen resolution in pixels (the virtual screen when headless).

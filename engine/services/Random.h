@@ -39,6 +39,7 @@ namespace qf {
 
 class Random {
  public:
+  /// Only static functions: the generator is the process's one shared state.
   Random() = delete;
 
   /// Replaces the whole state with one that depends on `seed` alone.

@@ -41,6 +41,7 @@ class SettingsStore : public EngineModule {
   /// A store that lives in memory only (tests).
   [[nodiscard]] static SettingsStore inMemory();
 
+  /// Moving hands over the open file; the moved-from store must not be used (asserts).
   SettingsStore(SettingsStore&&) noexcept;
   SettingsStore& operator=(SettingsStore&&) noexcept;
   ~SettingsStore() override;

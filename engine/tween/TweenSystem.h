@@ -37,6 +37,7 @@ struct TweenHandle {
 
 class TweenSystem : public EngineModule {
  public:
+  /// An empty system; add it to the engine with addModule<TweenSystem>().
   TweenSystem();
   ~TweenSystem() override;
   TweenSystem(const TweenSystem&) = delete;
@@ -63,8 +64,11 @@ class TweenSystem : public EngineModule {
   /// Advances the tweens by `dt` seconds (frame step 4).
   void advance(float dt);
 
+  /// Frame start: newFrame().
   void beginFrame(Engine& engine) override;
+  /// After routines: advance() by the frame's dt.
   void afterRoutines(Engine& engine) override;
+  /// The scene goes: clear().
   void sceneUnloading(Scene& scene) override;
 
  private:
