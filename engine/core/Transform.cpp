@@ -28,6 +28,7 @@ void Transform::invalidate() {
   if (worldDirty_) return;
   worldDirty_ = true;
   ++version_;
+  if (observer_) observer_->transformChanged(*this);
   for (GameObject& c : owner_.children()) c.transform_.invalidate();
 }
 

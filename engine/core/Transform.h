@@ -19,6 +19,19 @@ class GameObject;
 /// Frame of reference for translate().
 enum class Space { Self, World };
 
+class Transform;
+
+/// Hears when a watched transform's world pose may have changed, so a server can sync the few
+/// that moved instead of polling all of them. Called from inside the change: note the
+/// transform and read it later.
+class TransformObserver {
+ public:
+  virtual void transformChanged(Transform& transform) = 0;
+
+ protected:
+  ~TransformObserver() = default;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -79,6 +92,12 @@ class Transform {
   /// Increases whenever the world pose of this transform may have changed.
   [[nodiscard]] std::uint32_t version() const { return version_; }
 
+  /// The one observer of this transform (nullptr: none). It is told of every increase of
+  /// version(), that is of the first change (here or in an ancestor) after the world pose was
+  /// last read; so read the pose when handling it to hear of the next change.
+  void setObserver(TransformObserver* observer) { observer_ = observer; }
+  [[nodiscard]] TransformObserver* observer() const { return observer_; }
+
  private:
   friend class GameObject;
   void invalidate();  // this and every descendant
@@ -90,6 +109,7 @@ class Transform {
   mutable glm::mat4 world_{1.0f};
   mutable bool worldDirty_ = true;
   std::uint32_t version_ = 0;
+  TransformObserver* observer_ = nullptr;
 };
 
 }  // namespace qf
