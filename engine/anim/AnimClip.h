@@ -24,7 +24,7 @@ namespace qf {
 /// What a curve animates.
 enum class AnimProperty : std::uint8_t {
   Position,  ///< local position (key `vector`)
-  Rotation,  ///< local rotation as Euler angles in degrees, x then y then z (key `vector`)
+  Rotation,  ///< local rotation, Euler degrees applied about z, then x, then y as in scene files (key `vector`)
   Scale,     ///< local scale (key `vector`)
   Color,     ///< a colour of a component (key `color`), by default its field "color"
   Alpha,     ///< only the alpha of that colour (key `value`)

@@ -22,6 +22,12 @@ namespace {
 constexpr int kMaxPassesPerAdvance = 16;
 
 bool isColorProperty(AnimProperty p) { return p == AnimProperty::Color || p == AnimProperty::Alpha; }
+
+// The same convention as rotations in scene files: about z first, then x, then y.
+glm::quat eulerDegrees(const glm::vec3& degrees) {
+  const glm::vec3 r = glm::radians(degrees);
+  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) * glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
 }  // namespace
 
 void Animator::setBool(std::string_view name, bool value) {
@@ -157,7 +163,7 @@ void Animator::sample(float t) {
         tr.setLocalPosition(glm::vec3(v));
         break;
       case AnimProperty::Rotation:
-        tr.setLocalRotation(glm::quat(glm::radians(glm::vec3(v))));
+        tr.setLocalRotation(eulerDegrees(glm::vec3(v)));
         break;
       case AnimProperty::Scale:
         tr.setLocalScale(glm::vec3(v));
