@@ -1,5 +1,7 @@
 #include "engine/core/Object.h"
 
+#include <cstdint>
+#include <new>
 #include <vector>
 
 #include "engine/core/Assert.h"
@@ -43,6 +45,60 @@ struct HandleTable {
   }
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;  // let the sanitizer see every object's memory on its own
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Free lists of 16-byte size classes carved from 64 KiB chunks. Like the handle table, objects
+// belong to the engine's single thread.
+class ObjectPool {
+ public:
+  static constexpr std::size_t kGrain = 16;
+  static constexpr std::size_t kMaxSize = 1024;
+  static constexpr std::size_t kChunk = 64 * 1024;
+
+  void* take(std::size_t size) {
+    const std::size_t cls = classOf(size);
+    if (Block* b = free_[cls]) {
+      free_[cls] = b->next;
+      return b;
+    }
+    const std::size_t bytes = (cls + 1) * kGrain;
+    if (static_cast<std::size_t>(end_ - next_) < bytes) {
+      next_ = static_cast<char*>(::operator new(kChunk, std::align_val_t{kGrain}));
+      end_ = next_ + kChunk;
+    }
+    void* out = next_;
+    next_ += bytes;
+    return out;
+  }
+
+  void give(void* p, std::size_t size) {
+    const std::size_t cls = classOf(size);
+    Block* b = static_cast<Block*>(p);
+    b->next = free_[cls];
+    free_[cls] = b;
+  }
+
+ private:
+  struct Block {
+    Block* next;
+  };
+  static std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
+
+  Block* free_[kMaxSize / kGrain] = {};
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
+ObjectPool& pool() {
+  // Never destroyed: objects in static storage may be deleted after any other static.
+  static ObjectPool* instance = new ObjectPool();
+  return *instance;
+}
+
 HandleTable& table() {
   static HandleTable instance;
   return instance;
@@ -51,6 +107,20 @@ HandleTable& table() {
 }  // namespace
 
 Object::Object() : id_(table().acquire(this)) {}
+
+void* Object::operator new(std::size_t size) {
+  if (!kPooled || size > ObjectPool::kMaxSize) return ::operator new(size);
+  return pool().take(size);
+}
+
+void Object::operator delete(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  if (!kPooled || size > ObjectPool::kMaxSize) {
+    ::operator delete(block, size);
+    return;
+  }
+  pool().give(block, size);
+}
 
 Object::~Object() { table().release(id_); }
 

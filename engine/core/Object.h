@@ -38,6 +38,13 @@ class Object {
   /// Number of live objects (for tests and leak checks).
   [[nodiscard]] static std::size_t liveCount();
 
+  /// Objects (game objects and components) come from size-class free lists that keep their
+  /// memory: a level build makes thousands of them in one frame, and a reload reuses the warm
+  /// blocks of the last level instead of going back to malloc and the kernel for fresh pages.
+  /// Sizes over 1 KiB and sanitizer builds use the global allocator.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
+
  protected:
   /// A copy is a new object: it gets an identity of its own.
   Object(const Object&) : Object() {}

@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "engine/core/Assert.h"
@@ -72,7 +73,17 @@ Scene::BuildScope::~BuildScope() {
 
 void Scene::tagAdded(GameObject& o) {
   if (o.tag_.empty()) return;
-  TagList& list = tags_[o.tag_];
+  // Copies of one template tag many objects alike in a row: remember the last list (lists are
+  // never erased, so the pointer stays valid).
+  if (!lastTagList_ || lastTag_ != o.tag_) {
+    lastTagList_ = &tags_[o.tag_];
+    lastTag_ = o.tag_;
+  }
+  TagList& list = *lastTagList_;
+  if (list.entries.empty() || list.entries.back().serial < o.serial_) {
+    list.entries.push_back(TagEntry{o.serial_, &o});  // the usual case: a new object
+    return;
+  }
   auto it = std::lower_bound(list.entries.begin(), list.entries.end(), o.serial_,
                              [](const TagEntry& e, std::uint64_t s) { return e.serial < s; });
   if (it != list.entries.end() && it->serial == o.serial_) {
@@ -273,53 +284,94 @@ void Scene::flushDestroyed() {
 
 // ---- copies -------------------------------------------------------------------------------
 
-GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent,
-                             std::vector<std::pair<std::uint64_t, Object*>>& map) {
+// What one copy needs besides the objects: original handle -> copy, and the copied components
+// whose fields hold references (only those are visited again to remap).
+struct Scene::CopyState {
+  std::vector<std::pair<std::uint64_t, Object*>> ids;
+  std::vector<std::pair<Component*, const Schema*>> withRefs;
+  bool inUse = false;
+
+  // The few component types of the templates being copied, kept from copy to copy (a type's
+  // registration never changes).
+  std::array<std::pair<const std::type_info*, const TypeInfo*>, 8> types{};
+  std::size_t nextType = 0;
+
+  const TypeInfo* typeOf(const Component& c) {
+    const std::type_info* t = &typeid(c);
+    for (const auto& [key, info] : types)
+      if (key == t) return info;
+    const TypeInfo* info = TypeRegistry::global().find(*t);
+    if (info) {
+      types[nextType] = {t, info};
+      nextType = (nextType + 1) % types.size();
+    }
+    return info;
+  }
+};
+
+GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyState& state) {
   GameObject& copy = createObject(src.name_, parent);
   copy.layer_ = src.layer_;
   if (!src.tag_.empty()) copy.setTag(src.tag_);
   copy.transform_.setLocalPose(src.transform_.localPosition(), src.transform_.localRotation(),
                                src.transform_.localScale());
   copy.activeSelf_ = src.activeSelf_;
-  map.emplace_back(std::bit_cast<std::uint64_t>(src.objectId()), &copy);
-  const TypeRegistry& registry = TypeRegistry::global();
+  state.ids.emplace_back(std::bit_cast<std::uint64_t>(src.objectId()), &copy);
+  copy.components_.reserve(src.components_.size());
   for (const auto& c : src.components_) {
-    const TypeInfo* info = registry.find(std::type_index(typeid(*c)));
+    const TypeInfo* info = state.typeOf(*c);
     QF_ASSERT(info, "copying a component whose type is not registered");
-    std::unique_ptr<Component> cc = info->clone(*c);
-    Component& attached = copy.attachComponent(std::move(cc));
-    map.emplace_back(std::bit_cast<std::uint64_t>(c->objectId()), &attached);
+    Component& attached = copy.attachComponent(info->clone(*c));
+    state.ids.emplace_back(std::bit_cast<std::uint64_t>(c->objectId()), &attached);
+    if (info->schema.hasRefs()) state.withRefs.emplace_back(&attached, &info->schema);
   }
-  for (const GameObject& child : src.children()) cloneTree(child, &copy, map);
+  if (const std::size_t kids = src.childCount(); kids > 0) copy.children_.reserve(kids);
+  for (const GameObject& child : src.children()) cloneTree(child, &copy, state);
+  return copy;
+}
+
+GameObject& Scene::copyTree(const GameObject& original, GameObject* parent) {
+  // Copies are a hot path (a level build makes about 1,500 in one frame): the bookkeeping
+  // vectors are reused from one copy to the next instead of being allocated each time.
+  static thread_local CopyState shared;
+  CopyState local;
+  CopyState& state = shared.inUse ? local : shared;
+  state.inUse = true;
+  state.ids.clear();
+  state.withRefs.clear();
+  GameObject& copy = cloneTree(original, parent, state);
+
+  // References into the copied hierarchy now point at the copy.
+  if (!state.withRefs.empty()) {
+    auto& ids = state.ids;
+    const bool sorted = ids.size() > 16;
+    if (sorted) std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto remap = [&ids, sorted](ObjectId id) -> ObjectId {
+      const std::uint64_t key = std::bit_cast<std::uint64_t>(id);
+      if (sorted) {
+        auto it = std::lower_bound(ids.begin(), ids.end(), key, [](const auto& e, std::uint64_t k) { return e.first < k; });
+        return it != ids.end() && it->first == key ? it->second->objectId() : id;
+      }
+      for (const auto& [from, to] : ids)
+        if (from == key) return to->objectId();
+      return id;
+    };
+    const std::function<ObjectId(ObjectId)> map = remap;
+    for (const auto& [component, schema] : state.withRefs) schema->remapRefs(component, map);
+  }
+  state.inUse = false;
   return copy;
 }
 
 GameObject& Scene::instantiate(const GameObject& original, GameObject* parent) {
   BuildScope scope(*this);
-  std::vector<std::pair<std::uint64_t, Object*>> map;
-  map.reserve(16);
-  GameObject& copy = cloneTree(original, parent, map);
-  // References into the copied hierarchy now point at the copy.
-  auto remap = [&map](ObjectId id) -> ObjectId {
-    const std::uint64_t key = std::bit_cast<std::uint64_t>(id);
-    for (const auto& [from, to] : map)
-      if (from == key) return to->objectId();
-    return id;
-  };
-  const TypeRegistry& registry = TypeRegistry::global();
-  for (const auto& [from, to] : map) {
-    auto* c = dynamic_cast<Component*>(to);
-    if (!c) continue;
-    const TypeInfo* info = registry.find(std::type_index(typeid(*c)));
-    if (info && info->schema.hasRefs()) info->schema.remapRefs(c, remap);
-  }
-  return copy;
+  return copyTree(original, parent);
 }
 
 GameObject& Scene::instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
                                GameObject* parent) {
   BuildScope scope(*this);
-  GameObject& copy = instantiate(original, parent);
+  GameObject& copy = copyTree(original, parent);
   copy.transform_.setPosition(position);
   copy.transform_.setRotation(rotation);
   return copy;

@@ -125,7 +125,9 @@ class Scene {
   void teardown(GameObject& o);       // disable + onDestroy + unregister, subtree
   void teardown(Component& c);
   void unregister(Component& c);
-  GameObject& cloneTree(const GameObject& src, GameObject* parent, std::vector<std::pair<std::uint64_t, Object*>>& map);
+  struct CopyState;
+  GameObject& copyTree(const GameObject& original, GameObject* parent);
+  GameObject& cloneTree(const GameObject& src, GameObject* parent, CopyState& state);
   void holdOrActivate(GameObject& o);
 
   Engine* engine_ = nullptr;
@@ -134,6 +136,8 @@ class Scene {
   std::size_t objectCount_ = 0;
   std::unique_ptr<GameObject> root_;
   std::unordered_map<std::string, TagList> tags_;
+  std::string lastTag_;            // tag of lastTagList_
+  TagList* lastTagList_ = nullptr;  // the list tagAdded() used last
   std::vector<Behaviour*> behaviours_;  // creation order; nullptr where one was removed
   std::size_t behaviourHoles_ = 0;
   std::vector<ObjectId> pendingStart_;

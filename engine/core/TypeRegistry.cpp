@@ -17,9 +17,15 @@ const TypeInfo* TypeRegistry::find(std::type_index type) const {
   return it == byType_.end() ? nullptr : it->second;
 }
 
+const TypeInfo* TypeRegistry::find(const std::type_info& type) const {
+  if (auto it = byTypeInfo_.find(&type); it != byTypeInfo_.end()) return it->second;
+  return find(std::type_index(type));
+}
+
 const TypeInfo& TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
   const TypeInfo* raw = info.get();
   byType_[raw->type] = raw;
+  byTypeInfo_[raw->typeInfo] = raw;
   byName_[raw->name] = std::move(info);
   return *raw;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/core/Assert.h"
@@ -22,6 +23,7 @@ namespace qf {
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
+  const std::type_info* typeInfo = &typeid(void);
   Schema schema;
   /// Makes a component with construction defaults.
   std::function<std::unique_ptr<Component>()> create;
@@ -54,6 +56,7 @@ class TypeRegistry {
     }
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
+    info->typeInfo = &typeid(T);
     info->type = typeid(T);
     info->isBehaviour = std::is_base_of_v<Behaviour, T>;
     SchemaBuilder<T> builder(info->schema);
@@ -79,6 +82,9 @@ class TypeRegistry {
   [[nodiscard]] const TypeInfo* find(std::string_view name) const;
   /// Type by C++ type, or nullptr.
   [[nodiscard]] const TypeInfo* find(std::type_index type) const;
+  /// Type by C++ type, or nullptr; the fast path for `typeid(component)` (template copies look
+  /// up every component they clone, and hashing a type_index hashes the type's whole name).
+  [[nodiscard]] const TypeInfo* find(const std::type_info& type) const;
   template <class T>
   [[nodiscard]] const TypeInfo* find() const {
     return find(std::type_index(typeid(T)));
@@ -91,6 +97,9 @@ class TypeRegistry {
 
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
   std::unordered_map<std::type_index, const TypeInfo*> byType_;
+  // Keyed by the address of the registered type's type_info. Another shared object may hold a
+  // second type_info for the same type; such lookups fall back to byType_.
+  std::unordered_map<const std::type_info*, const TypeInfo*> byTypeInfo_;
 };
 
 }  // namespace qf

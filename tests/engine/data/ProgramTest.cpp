@@ -27,44 +27,64 @@ std::string readText(const std::filesystem::path& p) {
   return s.str();
 }
 
-// Runs the program from another working directory (it must find its assets from anywhere).
-ProgramRun runProgram(const AssetFolder& dir, const std::string& args) {
-  const std::filesystem::path err = dir.root() / "stderr.txt";
-  const std::string cmd = "cd / && '" + std::string(QF_PROGRAM) + "' " + args + " >/dev/null 2>'" + err.string() + "'";
-  const int raw = std::system(cmd.c_str());
-  ProgramRun r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.err = readText(err);
-  return r;
+// The program installed the way a player gets it: the binary with its assets/ beside it. It is
+// run from another working directory, since it must find its assets from anywhere.
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    binary = assets.root().parent_path() / "quillfen";
+    std::filesystem::copy_file(QF_PROGRAM, binary, std::filesystem::copy_options::overwrite_existing);
+    assets.write("scenes/GameScene.json", R"({"objects": [{"name": "Default"}]})");
+  }
+
+  ProgramRun run(const std::string& args) const {
+    const std::filesystem::path err = assets.root().parent_path() / "stderr.txt";
+    const std::string cmd = "cd / && '" + binary.string() + "' " + args + " >/dev/null 2>'" + err.string() + "'";
+    const int raw = std::system(cmd.c_str());
+    ProgramRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = readText(err);
+    return r;
+  }
+
+  AssetFolder assets;
+  std::filesystem::path binary;
+};
+
+TEST_F(Program, BadSceneFileExitsWithStatusTwoAndOneLine) {
+  const auto bad = assets.write("scenes/Bad.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})");
+  const ProgramRun r = run("--headless --frames 1 --scene '" + bad.string() + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "assets/scenes/Bad.json /objects/0/components/0/type: unknown component type \"NoSuchType\"\n");
 }
 
-TEST(Program, BadSceneFileExitsWithStatusTwoAndOneLine) {
-  AssetFolder dir;
-  const auto bad = dir.write("Bad.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})");
-  const ProgramRun r = runProgram(dir, "--headless --frames 1 --scene '" + bad.string() + "'");
+TEST_F(Program, MissingAndMalformedFilesExitWithStatusTwo) {
+  const auto broken = assets.write("scenes/Broken.json", "{\"objects\": [\n");
+  ProgramRun r = run("--headless --scene '" + broken.string() + "'");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, bad.generic_string() + " /objects/0/components/0/type: unknown component type \"NoSuchType\"\n");
-}
-
-TEST(Program, MissingAndMalformedSceneFilesExitWithStatusTwo) {
-  AssetFolder dir;
-  const auto broken = dir.write("Broken.json", "{\"objects\": [\n");
-  ProgramRun r = runProgram(dir, "--headless --scene '" + broken.string() + "'");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind(broken.generic_string() + ": parse error at line 2, column 1:", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("assets/scenes/Broken.json: parse error at line 2, column 1:", 0), 0u) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
 
-  r = runProgram(dir, "--headless --scene '" + (dir.root() / "Gone.json").string() + "'");
+  const std::filesystem::path gone = assets.root().parent_path() / "Gone.json";
+  r = run("--headless --scene '" + gone.string() + "'");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, (dir.root() / "Gone.json").generic_string() + ": no such file\n");
+  EXPECT_EQ(r.err, gone.generic_string() + ": no such file\n");
+
+  assets.write("templates/Plaque.json", R"({"children": [{"name": "Anim", "layer": 40}]})");
+  r = run("--headless");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "assets/templates/Plaque.json /children/0/layer: expected a layer from 0 to 31, got 40\n");
 }
 
-TEST(Program, PlaysAnotherSceneFileAndDumpsIt) {
-  AssetFolder dir;
-  const auto scene = dir.write("Small.json", R"({"objects": [{"name": "Lonely", "active": false,
+TEST_F(Program, PlaysGameSceneOrAnotherFileAndDumpsIt) {
+  const auto dump = assets.root().parent_path() / "dump.json";
+  ProgramRun r = run("--headless --frames 1 --dump-scene '" + dump.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(readText(dump))["objects"][0]["name"], "Default");
+
+  const auto scene = assets.write("scenes/Small.json", R"({"objects": [{"name": "Lonely", "active": false,
       "transform": {"position": [1, 2, 3]}, "children": [{"name": "Kid", "tag": "K"}]}]})");
-  const auto dump = dir.root() / "dump.json";
-  const ProgramRun r = runProgram(dir, "--headless --frames 3 --scene '" + scene.string() + "' --dump-scene '" + dump.string() + "'");
+  r = run("--headless --frames 3 --scene '" + scene.string() + "' --dump-scene '" + dump.string() + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto j = nlohmann::json::parse(readText(dump));
   ASSERT_EQ(j["objects"].size(), 1u);
@@ -74,9 +94,9 @@ TEST(Program, PlaysAnotherSceneFileAndDumpsIt) {
   EXPECT_EQ(j["objects"][0]["children"][0]["tag"], "K");
 
   // The dump is itself a scene file the program plays.
-  const auto again = dir.root() / "dump2.json";
-  const ProgramRun r2 = runProgram(dir, "--headless --frames 1 --scene '" + dump.string() + "' --dump-scene '" + again.string() + "'");
-  ASSERT_EQ(r2.status, 0) << r2.err;
+  const auto again = assets.root().parent_path() / "dump2.json";
+  r = run("--headless --frames 1 --scene '" + dump.string() + "' --dump-scene '" + again.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(readText(dump), readText(again));
 }
 
