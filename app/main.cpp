@@ -13,6 +13,7 @@
 #include "engine/data/SceneDump.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/TemplateLibrary.h"
+#include "Platform.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct Options {
   double fps = 60.0;
   std::string sceneFile;  // plays this file in place of GameScene
   std::string dumpFile;   // the scene as JSON after the run
+  quillfen::PlatformOptions platform;  // window, input script/recording, screenshot
 };
 
 // Finds the assets, reads every template and loads the first scene. A bad file is reported in
@@ -32,6 +34,7 @@ int loadFirstScene(qf::Engine& engine, const Options& opt, std::shared_ptr<qf::S
     std::fprintf(stderr, "%s\n", assets.error().c_str());
     return 2;
   }
+  if (int code = quillfen::Platform::loadRenderAssets(assets.value()); code != 0) return code;
   qf::Result<std::shared_ptr<qf::SceneLoader>> installed = qf::installSceneFiles(engine, assets.value());
   if (!installed) {
     std::fprintf(stderr, "%s\n", installed.error().c_str());
@@ -56,14 +59,22 @@ int main(int argc, char** argv) {
   cli.add_option("--fps", opt.fps, "frames per second of the fixed frame time")->check(CLI::PositiveNumber);
   cli.add_option("--scene", opt.sceneFile, "play this scene file in place of GameScene");
   cli.add_option("--dump-scene", opt.dumpFile, "write the scene as JSON to this file after the run");
+  cli.add_option("--script", opt.platform.scriptFile, "play input events from this JSON file");
+  cli.add_option("--record", opt.platform.recordFile, "record this session's input and frame times to this file");
+  cli.add_option("--screenshot", opt.platform.screenshotFile, "write the last frame as PNG to this file");
   CLI11_PARSE(cli, argc, argv);
+  opt.platform.headless = opt.headless;
 
-  qf::Engine engine(qf::EngineDesc{.headless = true});
+  quillfen::Platform platform;  // outlives the engine: the renderer needs its window until the end
+  qf::Engine engine(qf::EngineDesc{.headless = opt.headless});
+  // Input is the first module; the renderer the last, added before the first scene goes live.
+  if (int code = platform.open(engine, opt.platform); code != 0) return code;
+  if (int code = platform.attachRenderer(engine); code != 0) return code;
   // Every component type must be registered before the templates are read.
   std::shared_ptr<qf::SceneLoader> loader;
   if (int code = loadFirstScene(engine, opt, loader); code != 0) return code;
-  const int frames = opt.frames >= 0 ? opt.frames : 60;
-  engine.run(frames, static_cast<float>(1.0 / opt.fps));
+  platform.run(engine, opt.frames, opt.fps);
+  const int platformCode = platform.finish(engine);
   std::printf("{\"frames\":%llu}\n", static_cast<unsigned long long>(engine.time().frameCount));
   if (!opt.dumpFile.empty()) {
     if (qf::Status s = qf::writeSceneDump(engine.scene(), &loader->library(), opt.dumpFile); !s) {
@@ -71,6 +82,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!opt.headless) std::fprintf(stderr, "quillfen: the window is not built yet; ran %d frames headless\n", frames);
-  return engine.exitCode();
+  return platformCode != 0 ? platformCode : engine.exitCode();
 }

@@ -1,0 +1,103 @@
+#include "Platform.h"
+
+#include <cstdio>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/input/PlatformLoop.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/OverlayList.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/services/Display.h"
+
+namespace quillfen {
+
+Platform::Platform() = default;
+Platform::~Platform() = default;
+
+int Platform::open(qf::Engine& engine, const PlatformOptions& options) {
+  options_ = options;
+  if (options_.headless && !options_.screenshotFile.empty()) {
+    std::fprintf(stderr,
+                 "--screenshot needs a window, and --headless opens none; run without --headless "
+                 "(under xvfb-run when there is no screen)\n");
+    return 2;
+  }
+  input_ = &engine.addModule<qf::Input>();
+  if (!options_.scriptFile.empty()) {
+    qf::Result<qf::InputScript> script = qf::InputScript::loadFile(options_.scriptFile);
+    if (!script) {
+      std::fprintf(stderr, "%s\n", script.error().c_str());
+      return 2;
+    }
+    input_->play(std::move(script.value()));
+  }
+  if (!options_.recordFile.empty()) input_->startRecording();
+  if (!engine.module<qf::OverlayList>()) engine.addModule<qf::OverlayList>();
+  return 0;
+}
+
+int Platform::loadRenderAssets(const std::filesystem::path& assetsDir) {
+  qf::registerRenderTypes();
+  if (qf::Status s = qf::MaterialLibrary::global().loadFile(assetsDir / "materials.json"); !s) {
+    std::fprintf(stderr, "%s\n", s.error().c_str());
+    return 2;
+  }
+  return 0;
+}
+
+int Platform::attachRenderer(qf::Engine& engine) {
+  qf::Display* display = engine.module<qf::Display>();
+  if (options_.headless) {
+    // A replay sees the frame size of the recorded session.
+    if (const qf::InputScript* s = input_ ? input_->script() : nullptr; display && s && s->frameSize.x > 0)
+      display->setScreenResolution({s->frameSize.x, s->frameSize.y});
+    return 0;
+  }
+  qf::Result<std::unique_ptr<qf::Window>> window = qf::Window::create(qf::WindowDesc{});
+  if (!window) {
+    std::fprintf(stderr, "quillfen: %s (use --headless to run without a window)\n", window.error().c_str());
+    return 1;
+  }
+  window_ = std::move(window.value());
+  if (!display) engine.addModule<qf::Display>();
+  renderer_ = &engine.addModule<qf::Renderer>(*window_);
+  return 0;
+}
+
+std::int64_t Platform::run(qf::Engine& engine, std::int64_t frames, double fps) {
+  const float fixedDt = static_cast<float>(1.0 / fps);
+  if (window_) {
+    qf::PlatformLoop loop(engine, *window_, input_);
+    return loop.run(qf::PlatformLoopDesc{.frames = frames});
+  }
+  if (frames < 0) {
+    const qf::InputScript* s = input_ ? input_->script() : nullptr;
+    frames = s && s->length() > 0 ? static_cast<std::int64_t>(s->length()) : 60;
+  }
+  std::int64_t ran = 0;
+  for (; ran < frames && !engine.quitRequested(); ++ran)
+    engine.step(input_ ? input_->frameTimeFor(engine.time().frameCount + 1, fixedDt) : fixedDt);
+  return ran;
+}
+
+int Platform::finish(qf::Engine& /*engine*/) {
+  int code = 0;
+  if (!options_.recordFile.empty() && input_) {
+    if (qf::Status s = input_->recorded().saveFile(options_.recordFile); !s) {
+      std::fprintf(stderr, "%s\n", s.error().c_str());
+      code = 1;
+    }
+  }
+  if (!options_.screenshotFile.empty() && renderer_) {
+    if (qf::Status s = renderer_->saveScreenshot(options_.screenshotFile); !s) {
+      std::fprintf(stderr, "%s\n", s.error().c_str());
+      code = 1;
+    }
+  }
+  return code;
+}
+
+}  // namespace quillfen

@@ -1,0 +1,63 @@
+#pragma once
+// The program's platform side: input (live, scripted or recorded), the window and renderer of
+// a windowed run, and the run loop. main() calls, in order: open() right after making the
+// Engine (so Input is the first module), attachRenderer() after every other module (the
+// renderer draws last), run(), then finish().
+//
+//   --headless          no video at all; fixed frame time (or the script's recorded times)
+//   --script FILE       plays input events by frame (InputScript format)
+//   --record FILE       writes this session's input and frame times, to replay it later
+//   --screenshot FILE   writes the last frame as PNG; needs a window, so with --headless it is
+//                       refused (status 2): a headless run initialises no video. Under
+//                       xvfb-run a windowed run works without a screen.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace qf {
+class Engine;
+class Input;
+class Renderer;
+class Window;
+}  // namespace qf
+
+namespace quillfen {
+
+struct PlatformOptions {
+  bool headless = false;
+  std::string scriptFile;
+  std::string recordFile;
+  std::string screenshotFile;
+};
+
+class Platform {
+ public:
+  Platform();
+  ~Platform();
+
+  /// Checks the options, reads the script and adds the Input and OverlayList modules. Returns
+  /// 0, or 2 after printing why (a bad script file, --screenshot with --headless).
+  int open(qf::Engine& engine, const PlatformOptions& options);
+  /// Registers the render types and reads `assetsDir`/materials.json (before any scene or
+  /// template is read). Returns 0, or 2 after printing the file's error.
+  static int loadRenderAssets(const std::filesystem::path& assetsDir);
+  /// Windowed runs: opens the window and adds the Display (if missing) and the Renderer.
+  /// Returns 0, or 1 after printing why no window could be opened.
+  int attachRenderer(qf::Engine& engine);
+  /// Runs `frames` frames (negative: headless, the script's length or 60; windowed, until the
+  /// window closes) at `fps` when headless. Returns the frames run.
+  std::int64_t run(qf::Engine& engine, std::int64_t frames, double fps);
+  /// Writes the recording and the screenshot asked for. Returns 0, or 1 after printing what
+  /// could not be written.
+  int finish(qf::Engine& engine);
+
+ private:
+  PlatformOptions options_;
+  qf::Input* input_ = nullptr;
+  std::unique_ptr<qf::Window> window_;
+  qf::Renderer* renderer_ = nullptr;
+};
+
+}  // namespace quillfen
