@@ -1,0 +1,20 @@
+#include "game/ink/Encre.h"
+
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/TweenSystem.h"
+
+void Encre::IncreaseEncre(int amount) {
+  qf::TweenSystem* tweens = engine_->module<qf::TweenSystem>();
+  if (!tweens || !owner_) return;
+  // The tween is owned by the gauge's object: once that is destroyed (and this model with it)
+  // the tween stops and never writes here again.
+  Encre* self = this;
+  tweens->value({.from = encreAmount,
+                 .to = encreAmount + static_cast<float>(amount),
+                 .duration = 0.1f,
+                 .onValue = [self](float v) { self->encreAmount = v; },
+                 .owner = owner_});
+}
