@@ -1,0 +1,34 @@
+#pragma once
+// LevelMap: the level designer's view of a built level, read off the real generator and the
+// tiles it laid (never recomputed), for `quillfen --map LEVEL`.
+
+#include <string>
+#include <vector>
+
+class PlaqueGenerator;
+
+struct LevelMap {
+  /// The level number the map was built for.
+  int level = 0;
+  /// Index of the sky colour drawn (0..19).
+  int skyIndex = -1;
+  /// ColorWallType names of the painter's start colour and of the colour wall.
+  std::string startColor;
+  std::string wallColor;
+  /// Name of the colour-wall template placed ("" when none was).
+  std::string wallTemplate;
+  /// idH of the tiles carrying a diamond, a grow gate, a shrink gate, and of the malus tiles,
+  /// ascending.
+  std::vector<int> diamonds, grow, shrink, pink;
+  /// One letter a tile, rows[r][c] for row r (0 nearest the start) and column c: D diamond,
+  /// G grow gate, S shrink gate, P malus, o plain tile, b plain bonus tile.
+  std::vector<std::string> rows;
+
+  /// Reads the map of a generator that has built its level (empty lists before that).
+  static LevelMap of(const PlaqueGenerator& generator, int level);
+  /// One JSON object: level, skyIndex, startColor, wallColor, wallTemplate, diamonds, grow,
+  /// shrink, pink.
+  [[nodiscard]] std::string toJson() const;
+  /// The grid, one line a row, the last row first so that row 0 is at the bottom.
+  [[nodiscard]] std::string toText() const;
+};
