@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/PointerEvent.h"
+#include "engine/input/Input.h"
 #include "engine/render/OverlayList.h"
 #include "engine/render/FrameSize.h"
 #include "engine/ui/Canvas.h"
@@ -121,7 +122,25 @@ void UiModule::route(Engine& engine, const PointerInput& input) {
 
 void UiModule::beginFrame(Engine& engine) {
   frameInputs_.clear();
-  if (source_) source_(engine, frameInputs_);
+  if (source_) {
+    source_(engine, frameInputs_);
+  } else if (const Input* input = engine.module<Input>()) {
+    for (const InputEvent& e : input->pointerEvents()) {
+      switch (e.action) {
+        case InputAction::Press:
+          frameInputs_.push_back({PointerPhase::Down, e.position, 0});
+          break;
+        case InputAction::Drag:
+          frameInputs_.push_back({PointerPhase::Drag, e.position, 0});
+          break;
+        case InputAction::Release:
+          frameInputs_.push_back({PointerPhase::Up, e.position, 0});
+          break;
+        default:
+          break;
+      }
+    }
+  }
   frameInputs_.insert(frameInputs_.end(), queued_.begin(), queued_.end());
   queued_.clear();
   layout(engine);

@@ -3,8 +3,8 @@
 //
 // Each frame, in beginFrame (add it after the input module so that the frame's samples are
 // there, and before the renderer):
-//   1. the pointer samples of the frame are taken from the pointer source (the input layer) and
-//      from pushPointer();
+//   1. the pointer samples of the frame are taken from the engine's Input module (or a pointer
+//      source set instead) and from pushPointer();
 //   2. the canvases are laid out and the graphics listed in drawing order (canvases by sort
 //      order, then each canvas depth first: later objects are on top);
 //   3. each sample is routed: a press goes to the object of the topmost live graphic that is a
@@ -49,7 +49,8 @@ class UiModule : public EngineModule {
   /// Fills `out` with the pointer samples of this frame, oldest first (the input layer's feed).
   using PointerSource = std::function<void(Engine& engine, std::vector<PointerInput>& out)>;
 
-  /// Sets where beginFrame takes each frame's pointer samples from (replaces the previous one).
+  /// Sets where beginFrame takes each frame's pointer samples from, instead of the engine's
+  /// Input module (its press, drag and release events of the frame, as the primary pointer).
   void setPointerSource(PointerSource source) { source_ = std::move(source); }
   /// Queues a sample, routed in the next beginFrame after the source's samples of that frame.
   void pushPointer(const PointerInput& input) { queued_.push_back(input); }

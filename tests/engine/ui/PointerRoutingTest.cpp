@@ -1,6 +1,7 @@
 // Pointer presses go to the topmost raycast target under the finger; drags and releases follow
 // the press; inactive panels and non-targets take nothing.
 #include "UiFixture.h"
+#include "engine/input/Input.h"
 
 namespace qf::test {
 namespace {
@@ -149,6 +150,46 @@ TEST_F(Routing, TwoFingersAreTrackedApart) {
   EXPECT_EQ(log(*left).phases(), "DM");
   EXPECT_EQ(log(*right).phases(), "DU");
   EXPECT_EQ(log(*left).entries[1].event.pointerId, 0);
+}
+
+}  // namespace
+}  // namespace qf::test
+
+namespace qf::test {
+namespace {
+
+InputEvent event(InputAction action, glm::vec2 at) {
+  InputEvent e;
+  e.action = action;
+  e.position = at;
+  return e;
+}
+
+TEST(RoutingFromInput, TheInputModulesPointerEventsReachTheTarget) {
+  registerUiTypes();
+  TestWorld w;
+  Input& input = w.engine.addModule<Input>();  // first: its beginFrame gathers the frame's events
+  UiModule& ui = w.engine.addModule<UiModule>();
+  ui.setScreenSize(glm::vec2(540.0f, 960.0f));
+  GameObject* pad = nullptr;
+  w.load([&](Scene& s) {
+    GameObject& c = s.createObject("Canvas");
+    c.addComponent<Canvas>();
+    pad = &s.createObject("pad", &c);
+    pad->addComponent<RectTransform>().setSizeDelta({400, 400});
+    pad->addComponent<Image>();
+    pad->addComponent<PointerLog>();
+  });
+  input.queue(event(InputAction::Move, {270, 480}));
+  input.queue(event(InputAction::Press, {270, 480}));
+  input.queue(event(InputAction::Drag, {300, 470}));
+  w.step();
+  input.queue(event(InputAction::Release, {300, 470}));
+  w.step();
+  const PointerLog& log = *pad->getComponent<PointerLog>();
+  ASSERT_EQ(log.phases(), "DMU");
+  EXPECT_EQ(log.entries[1].event.position, glm::vec2(300, 470));
+  EXPECT_EQ(log.entries[1].event.delta, glm::vec2(30, -10));
 }
 
 }  // namespace
