@@ -35,6 +35,7 @@ class Program : public ::testing::Test {
     binary = assets.root().parent_path() / "quillfen";
     std::filesystem::copy_file(QF_PROGRAM, binary, std::filesystem::copy_options::overwrite_existing);
     assets.write("scenes/GameScene.json", R"({"objects": [{"name": "Default"}]})");
+    assets.write("materials.json", R"({"materials": []})");
   }
 
   ProgramRun run(const std::string& args) const {
