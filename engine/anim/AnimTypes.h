@@ -1,5 +1,6 @@
 #pragma once
-// Registration of the animation player's component type ("Animator") with the type registry.
+// Registration of the animation player's component type ("Animator") with the type registry,
+// and of the colour bindings for the renderer's components.
 
 namespace qf {
 

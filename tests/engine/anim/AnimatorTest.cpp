@@ -9,6 +9,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTypes.h"
 #include "support/TestWorld.h"
 
 namespace qf {
@@ -218,6 +221,28 @@ TEST_F(AnimatorWorld, CurvesReachComponentFieldsBindingsAndActivation) {
   EXPECT_FALSE(fx->activeSelf());
   w.step(1, 0.25f);
   EXPECT_TRUE(fx->activeSelf());
+}
+
+TEST_F(AnimatorWorld, MeshRendererColourAnimatesItsOwnMaterialCopy) {
+  registerRenderTypes();
+  auto shared = std::make_shared<Material>();
+  shared->color = Color{0.0f, 1.0f, 0.0f, 1.0f};
+  MeshRenderer *animated = nullptr, *other = nullptr;
+  w.load([&](Scene& s) {
+    Animator& a = buildTile(s);
+    animated = &object->addComponent<MeshRenderer>();
+    animated->setSharedMaterial(shared);
+    other = &s.createObject("neighbour").addComponent<MeshRenderer>();
+    other->setSharedMaterial(shared);
+    AnimCurve fade{.property = AnimProperty::Alpha, .component = "MeshRenderer"};
+    fade.keys = {{.time = 0.0f, .value = 1.0f}, {.time = 1.0f, .value = 0.5f}};
+    a.states[0].clip.curves = {fade};
+  });
+  w.step(1, 0.5f);
+  EXPECT_TRUE(animated->hasOwnMaterial());
+  EXPECT_EQ(animated->sharedMaterial()->color, (Color{0.0f, 1.0f, 0.0f, 0.75f}));
+  EXPECT_EQ(shared->color.a, 1.0f);
+  EXPECT_EQ(other->sharedMaterial(), shared.get());
 }
 
 TEST_F(AnimatorWorld, EventsReachEveryBehaviourWithTheOperationAndPassArguments) {
