@@ -446,6 +446,10 @@ Renderer::Renderer(Window& window, RendererDesc desc) : window_(window), desc_(s
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   g.samples = desc_.msaaSamples > 1 ? std::min(desc_.msaaSamples, static_cast<int>(maxSamples)) : 0;
+  const std::string rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const bool software = rendererName.find("llvmpipe") != std::string::npos || rendererName.find("softpipe") != std::string::npos ||
+                        rendererName.find("SwiftShader") != std::string::npos;
+  if (software && !desc_.msaaOnSoftwareGl) g.samples = 0;
 
   // Particle corners: a unit quad around the centre, instanced per particle.
   const float corners[] = {-0.5f, -0.5f, 0.0f, 0.5f, -0.5f, 0.0f, 0.5f, 0.5f, 0.0f,
@@ -490,8 +494,8 @@ Renderer::Renderer(Window& window, RendererDesc desc) : window_(window), desc_(s
 
   g.atlas = std::make_unique<GlyphAtlas>(desc_.regularFont, desc_.boldFont);
   g.quad = MeshLibrary::global().find("quad");
-  spdlog::info("renderer: {} on {}, {} samples", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), g.samples);
+  spdlog::info("renderer: {} on {}, {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), rendererName,
+               g.samples > 1 ? fmt::format("{}x multisampling", g.samples) : std::string("no multisampling"));
 }
 
 Renderer::~Renderer() = default;

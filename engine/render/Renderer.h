@@ -37,6 +37,10 @@ class Window;
 struct RendererDesc {
   /// Multisample count (0 or 1: off); lowered to what the GL offers.
   int msaaSamples = 4;
+  /// Multisampling on a software rasterizer (Mesa llvmpipe/softpipe, SwiftShader) costs about
+  /// as much as drawing the frame several times over, so by default it is used only where a GPU
+  /// does it (phones' tiled GPUs resolve it almost for free).
+  bool msaaOnSoftwareGl = false;
   /// Direction the sunlight travels, world space (need not be unit length).
   glm::vec3 sunDirection{-0.35f, -1.0f, 0.5f};
   /// Sun and ambient light colours times their strengths (lit colour = base x (ambient + sun x cos)).
