@@ -21,7 +21,9 @@ class Component;
 
 /// Reads and writes one colour of a component.
 struct ColorBinding {
+  /// Reads the colour.
   std::function<Color(Component&)> get;
+  /// Writes the colour.
   std::function<void(Component&, const Color&)> set;
 };
 

@@ -51,6 +51,7 @@ struct AnimKey {
   /// Color curves.
   Color color{};
 
+  /// Fields for scene files.
   static void describe(StructBuilder<AnimKey>& s);
 };
 
@@ -59,12 +60,14 @@ struct AnimCurve {
   using IsSchemaStruct = void;
   /// Slash-separated path of child names from the animator's object ("" for the object itself).
   std::string path{};
+  /// What is animated.
   AnimProperty property = AnimProperty::Position;
   /// Color, Alpha, Float: registered type name of the component ("" for the first component
   /// that has the field).
   std::string component{};
   /// Color, Alpha, Float: the field ("" means "color" for Color and Alpha).
   std::string field{};
+  /// How values between keys are found.
   AnimInterpolation interpolation = AnimInterpolation::Linear;
   /// Keys in increasing time (the animator sorts them if they are not).
   std::vector<AnimKey> keys{};
@@ -74,6 +77,7 @@ struct AnimCurve {
   /// without keys gives zero.
   [[nodiscard]] glm::vec4 sample(float t) const;
 
+  /// Fields for scene files.
   static void describe(StructBuilder<AnimCurve>& s);
 };
 
@@ -87,17 +91,21 @@ struct AnimEvent {
   /// Argument as text, for operations that take one.
   std::string argument{};
 
+  /// Fields for scene files.
   static void describe(StructBuilder<AnimEvent>& s);
 };
 
 struct AnimClip {
   using IsSchemaStruct = void;
+  /// Name for messages.
   std::string name{};
   /// Length in seconds; 0 or less: the time of the last key or event.
   float length = 0.0f;
   /// A looping clip starts over at its end; a clip played once holds its last pose.
   bool loop = false;
+  /// Animated properties.
   std::vector<AnimCurve> curves{};
+  /// Timed calls.
   std::vector<AnimEvent> events{};
 
   /// The clip's length in seconds (never negative).
@@ -105,6 +113,7 @@ struct AnimClip {
   /// Sorts keys and events by time (stable, so equal times keep their order).
   void sortByTime();
 
+  /// Fields for scene files.
   static void describe(StructBuilder<AnimClip>& s);
 };
 

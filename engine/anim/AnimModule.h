@@ -19,7 +19,9 @@ class AnimModule : public EngineModule {
   /// Number of animators currently driven (live ones, plus ones dropped at the next pass).
   [[nodiscard]] std::size_t size() const { return animators_.size(); }
 
+  /// Advances every live animator by the frame's dt.
   void afterRoutines(Engine& engine) override;
+  /// Forgets the old scene's animators.
   void sceneUnloading(Scene& scene) override;
 
  private:

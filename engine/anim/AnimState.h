@@ -17,18 +17,23 @@ namespace qf {
 /// A named boolean flag and its value (its start value in a scene file).
 struct AnimFlag {
   using IsSchemaStruct = void;
+  /// Flag name and value.
   std::string name{};
   bool value = false;
 
+  /// Fields for scene files.
   static void describe(StructBuilder<AnimFlag>& s);
 };
 
 /// Holds when the flag has the given value (a flag never set reads false).
 struct AnimCondition {
   using IsSchemaStruct = void;
+  /// Flag name.
   std::string flag{};
+  /// Value the flag must have.
   bool value = true;
 
+  /// Fields for scene files.
   static void describe(StructBuilder<AnimCondition>& s);
 };
 
@@ -45,17 +50,20 @@ struct AnimTransition {
   /// Seconds that must have passed in the source state (0 or more), or -1 for no wait.
   float exitTime = -1.0f;
 
+  /// Fields for scene files.
   static void describe(StructBuilder<AnimTransition>& s);
 };
 
 /// A state plays its clip from the start each time it is entered.
 struct AnimState {
   using IsSchemaStruct = void;
+  /// State name and the clip it plays (an empty clip poses nothing).
   std::string name{};
   AnimClip clip{};
   /// Playback speed factor of this state.
   float speed = 1.0f;
 
+  /// Fields for scene files.
   static void describe(StructBuilder<AnimState>& s);
 };
 

@@ -37,7 +37,9 @@ class Animator : public Component {
  public:
   /// The state entered when the animator is enabled ("" for the first state).
   std::string defaultState;
+  /// The states, each with its clip.
   std::vector<AnimState> states;
+  /// Transitions, checked in order (the first that holds is taken).
   std::vector<AnimTransition> transitions;
   /// Flags and their values (scene files give start values; setBool adds missing ones).
   std::vector<AnimFlag> flags;
@@ -62,9 +64,11 @@ class Animator : public Component {
   /// AnimModule calls it for live animators; calling it yourself is for tools and tests.
   void advance(float dt);
 
+  /// Fields for scene files.
   static void describe(SchemaBuilder<Animator>& s);
 
  protected:
+  /// Starts over in the default state and joins the AnimModule.
   void onEnable() override;
 
  private:

@@ -32,9 +32,12 @@ class Button : public Behaviour {
   /// Number of clicks so far (presses released over the button while interactable).
   [[nodiscard]] int clickCount() const { return clickCount_; }
 
+  /// Starts a click (when interactable).
   void onPointerDown(const PointerEvent& e) override;
+  /// Clicks when the release is over the button's rect.
   void onPointerUp(const PointerEvent& e) override;
 
+  /// Fields and the operation "click" for scene files.
   static void describe(SchemaBuilder<Button>& s);
 
  private:

@@ -40,9 +40,11 @@ class Canvas : public Component {
   /// every frame; call it after changing the fields to see the effect at once).
   void applyScale();
 
+  /// Fields for scene files.
   static void describe(SchemaBuilder<Canvas>& s);
 
  protected:
+  /// Joins the UI module's canvases and applies the scale.
   void onEnable() override;
 };
 

@@ -23,6 +23,7 @@ class Graphic : public Component {
   virtual void draw(OverlayList& out, const ScreenRect& rect, float pixelScale) const = 0;
 
  protected:
+  /// Graphics are made as images, labels or sliders.
   Graphic() = default;
   explicit Graphic(bool raycast) : raycastTarget(raycast) {}
   Graphic(const Graphic&) = default;

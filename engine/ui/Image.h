@@ -16,9 +16,11 @@ enum class ImageFillOrigin : std::uint8_t { Left, Right };
 
 class Image : public Graphic {
  public:
+  /// Outline drawn (pointer hits still use the whole rect).
   ImageShape shape = ImageShape::Plain;
   /// Corner radius for Rounded, canvas units.
   float cornerRadius = 16.0f;
+  /// Side the fill grows from.
   ImageFillOrigin fillOrigin = ImageFillOrigin::Left;
 
   /// The horizontal fill fraction shown, always within 0..1 (1: whole image).
@@ -27,8 +29,10 @@ class Image : public Graphic {
   /// at least empty whatever value it is fed.
   void setFillAmount(float amount);
 
+  /// One overlay rect with the shape, colour and fill.
   void draw(OverlayList& out, const ScreenRect& rect, float pixelScale) const override;
 
+  /// Fields ("fillAmount" clamped on read) and "setFillAmount" for scene files.
   static void describe(SchemaBuilder<Image>& s);
 
  private:

@@ -12,6 +12,7 @@ namespace qf {
 enum class PointerPhase : std::uint8_t { Down, Drag, Up };
 
 struct PointerInput {
+  /// Press, drag or release.
   PointerPhase phase = PointerPhase::Down;
   /// Screen pixels of the drawn frame, origin at the bottom left, y up.
   glm::vec2 position{0.0f};

@@ -25,8 +25,11 @@ namespace qf {
 
 /// A rect in an object's local units.
 struct LocalRect {
+  /// Lower-left corner, local units.
   glm::vec2 min{0.0f};
+  /// Upper-right corner, local units.
   glm::vec2 max{0.0f};
+  /// Width and height, local units.
   [[nodiscard]] glm::vec2 size() const { return max - min; }
 };
 
@@ -39,6 +42,7 @@ class RectTransform : public Component {
   void setAnchors(glm::vec2 min, glm::vec2 max);
   /// The pivot as a fraction of this rect ((0.5, 0.5) is the centre).
   [[nodiscard]] glm::vec2 pivot() const { return pivot_; }
+  /// Sets the pivot (the anchored position keeps its meaning) and re-lays out.
   void setPivot(glm::vec2 pivot);
   /// Offset of the pivot from the anchor reference point, canvas units.
   [[nodiscard]] glm::vec2 anchoredPosition() const;
@@ -46,6 +50,7 @@ class RectTransform : public Component {
   void setAnchoredPosition(glm::vec2 p);
   /// Size added to the anchors' span, canvas units.
   [[nodiscard]] glm::vec2 sizeDelta() const { return sizeDelta_; }
+  /// Sets the size delta and re-lays out.
   void setSizeDelta(glm::vec2 d);
 
   /// This rect's size in canvas units (never negative).
@@ -66,9 +71,11 @@ class RectTransform : public Component {
   /// Transform since the last layout (done by the UI module every frame).
   void applyLayout();
 
+  /// Fields for scene files.
   static void describe(SchemaBuilder<RectTransform>& s);
 
  protected:
+  /// Lays the object out as soon as it is live (copies are placed before their first frame).
   void onEnable() override;
 
  private:

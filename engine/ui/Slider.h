@@ -14,6 +14,7 @@ class Slider : public Graphic {
 
   /// The bar's empty part, under the fill (`color` is the fill).
   Color backgroundColor{0.0f, 0.0f, 0.0f, 0.5f};
+  /// Outline of the bar.
   ImageShape shape = ImageShape::Rounded;
   /// Corner radius for Rounded, canvas units.
   float cornerRadius = 16.0f;
@@ -23,8 +24,10 @@ class Slider : public Graphic {
   /// Sets the value, clamped to 0..1 (NaN counts as 0).
   void setValue(float v);
 
+  /// The background rect, then the fill over `value` of its width.
   void draw(OverlayList& out, const ScreenRect& rect, float pixelScale) const override;
 
+  /// Fields ("value" clamped on read) and "setValue" for scene files.
   static void describe(SchemaBuilder<Slider>& s);
 
  private:

@@ -22,20 +22,27 @@ class Text : public Graphic {
 
   /// Line height in canvas units.
   float fontSize = 64.0f;
+  /// Draws with the bold DejaVu face.
   bool bold = false;
+  /// Horizontal placement in the rect.
   HorizontalAlign alignment = HorizontalAlign::Center;
+  /// Vertical placement in the rect.
   VerticalAlign verticalAlignment = VerticalAlign::Middle;
   /// Draws an outline of `outlineWidth` canvas units in `outlineColor` under the glyphs.
   bool outline = false;
+  /// Outline thickness, canvas units.
   float outlineWidth = 4.0f;
+  /// Outline colour.
   Color outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
 
   /// The shown text (UTF-8).
   [[nodiscard]] const std::string& text() const { return text_; }
   void setText(std::string text) { text_ = std::move(text); }
 
+  /// One overlay text in the rect (nothing for empty text).
   void draw(OverlayList& out, const ScreenRect& rect, float pixelScale) const override;
 
+  /// Fields and "setText" for scene files.
   static void describe(SchemaBuilder<Text>& s);
 
  private:

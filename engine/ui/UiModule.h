@@ -36,7 +36,9 @@ class Graphic;
 
 /// One graphic of the last layout, in drawing order.
 struct UiDrawItem {
+  /// The graphic drawn.
   Ref<Graphic> graphic;
+  /// Its object (what a press over it reaches).
   Ref<GameObject> object;
   /// Screen pixels.
   ScreenRect rect;
@@ -75,8 +77,11 @@ class UiModule : public EngineModule {
   /// Called by Canvas when it becomes live.
   void addCanvas(Canvas& canvas);
 
+  /// Takes the frame's pointer samples, lays out and routes them.
   void beginFrame(Engine& engine) override;
+  /// Lays out again and fills the overlay.
   void afterLateUpdate(Engine& engine) override;
+  /// Forgets touches, canvases and graphics of the old scene.
   void sceneUnloading(Scene& scene) override;
 
  private:
