@@ -174,27 +174,27 @@ void GameManager::painterScale(bool isMore) {
 qf::Routine GameManager::goIncreasePainter() {
   constexpr float d = 0.17f;
   float t = 0.0f;
-  qf::GameObject& left = *painterIncreaseLeft;
-  qf::GameObject& right = *painterIncreaseRight;
-  const qf::Ref<qf::GameObject> leftRef = painterIncreaseLeft;
-  const qf::Ref<qf::GameObject> rightRef = painterIncreaseRight;
-  left.setActive(true);
-  right.setActive(true);
-  left.transform().setLocalPosition({0.0f, 0.5f, 0.0f});
-  left.transform().setLocalScale({1.15f, 0.5f, 1.15f});
-  right.transform().setLocalPosition({0.0f, -0.5f, 0.0f});
-  right.transform().setLocalScale({1.15f, 0.5f, 1.15f});
+  // Handles, not references: the end pieces may be gone by a later frame, and a dead handle
+  // ends this routine cleanly instead of touching freed memory.
+  const qf::Ref<qf::GameObject> left = painterIncreaseLeft;
+  const qf::Ref<qf::GameObject> right = painterIncreaseRight;
+  left->setActive(true);
+  right->setActive(true);
+  left->transform().setLocalPosition({0.0f, 0.5f, 0.0f});
+  left->transform().setLocalScale({1.15f, 0.5f, 1.15f});
+  right->transform().setLocalPosition({0.0f, -0.5f, 0.0f});
+  right->transform().setLocalScale({1.15f, 0.5f, 1.15f});
   while (t <= 1.0f) {
     const float h = 0.5f - 0.5f * t;
-    leftRef->transform().setLocalScale({1.15f, h, 1.15f});
-    leftRef->transform().setLocalPosition({0.0f, 1.0f - h, 0.0f});
-    rightRef->transform().setLocalScale({1.15f, h, 1.15f});
-    rightRef->transform().setLocalPosition({0.0f, -(1.0f - h), 0.0f});
+    left->transform().setLocalScale({1.15f, h, 1.15f});
+    left->transform().setLocalPosition({0.0f, 1.0f - h, 0.0f});
+    right->transform().setLocalScale({1.15f, h, 1.15f});
+    right->transform().setLocalPosition({0.0f, -(1.0f - h), 0.0f});
     t += engine().time().deltaTime / d;
     co_await qf::nextFrame();
   }
-  leftRef->setActive(false);
-  rightRef->setActive(false);
+  left->setActive(false);
+  right->setActive(false);
 }
 
 qf::Routine GameManager::goDecreasePainter() {

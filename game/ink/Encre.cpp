@@ -7,8 +7,13 @@
 #include "engine/tween/TweenSystem.h"
 
 void Encre::IncreaseEncre(int amount) {
+  if (!owner_) return;
   qf::TweenSystem* tweens = engine_->module<qf::TweenSystem>();
-  if (!tweens || !owner_) return;
+  if (!tweens) {
+    // Without a tween system (tools, bare tests) the ink still rises, only without easing.
+    encreAmount += static_cast<float>(amount);
+    return;
+  }
   // The tween is owned by the gauge's object: once that is destroyed (and this model with it)
   // the tween stops and never writes here again.
   Encre* self = this;

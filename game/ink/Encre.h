@@ -24,8 +24,8 @@ class Encre {
   /// Adds `amount` ink at once.
   void increaseMaluseEncre(float amount) { encreAmount += amount; }
   /// Raises the ink by `amount` over 0.1 s with the default easing (a value tween from the
-  /// current amount); the amount follows the tween frame by frame. Does nothing once the owner
-  /// object is gone.
+  /// current amount); the amount follows the tween frame by frame. Without a tween system the
+  /// amount is added at once. Does nothing once the owner object is gone.
   void IncreaseEncre(int amount);
   /// The ink divided by ENCRE_MAX (1 is a full gauge; no bounds).
   [[nodiscard]] float GetEncreNormalized() const { return encreAmount / ENCRE_MAX; }

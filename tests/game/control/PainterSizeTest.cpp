@@ -132,41 +132,55 @@ TEST_F(PainterSize, FirstFinishingEffectHidesTheEndPiecesForAll) {
 
 // ---- speed boost ----------------------------------------------------------------------------
 
-struct BoostRecorder : qf::Behaviour {
-  std::vector<float> values;  // bonusSpeed after each frame's routines
-  void lateUpdate() override { values.push_back(GameManager::instance->bonusSpeed); }
+// Starts the boost from its update in a chosen frame, as a colour wall does, and records
+// bonusSpeed after every frame's routines.
+struct BoostProbe : qf::Behaviour {
+  std::uint64_t startFrame = 0;
+  std::vector<std::pair<std::uint64_t, float>> values;
+  void update() override {
+    if (engine().time().frameCount != startFrame) return;
+    GameManager& gm = *GameManager::instance;
+    gm.stopRoutine(gm.currentSpeedCoroutine);
+    gm.currentSpeedCoroutine = gm.startRoutine(gm.goBonusSpeed());
+  }
+  void lateUpdate() override { values.emplace_back(engine().time().frameCount, GameManager::instance->bonusSpeed); }
 };
 
-// Frames from the first decay frame (the one that subtracts t = 0) to the frame that reaches 0.
-int framesToZero(float dt) {
+// Frames of decay, counting the first frame after the 4 s wait (which subtracts t = 0) up to
+// and including the frame that reaches 0.
+int decayFrames(int fps) {
+  const float dt = 1.0f / static_cast<float>(fps);
   GameWorld g;
   g.load();
-  BoostRecorder& rec = g.w.scene().createObject("rec").addComponent<BoostRecorder>();
-  g.step(1, dt);
-  GameManager& gm = g.gm();
-  gm.currentSpeedCoroutine = gm.startRoutine(gm.goBonusSpeed());
-  EXPECT_EQ(gm.bonusSpeed, 5.0f);
-  rec.values.clear();
-  g.step(static_cast<int>(6.0f / dt), dt);
-  // The first 4 s hold the maximum exactly.
-  const auto holdFrames = static_cast<std::size_t>(4.0f / dt) - 1;
-  for (std::size_t i = 0; i < holdFrames; ++i) EXPECT_EQ(rec.values[i], 5.0f) << "frame " << i;
-  std::size_t firstBelow = 0;
-  while (firstBelow < rec.values.size() && rec.values[firstBelow] == 5.0f) ++firstBelow;
-  std::size_t zero = firstBelow;
-  while (zero < rec.values.size() && rec.values[zero] != 0.0f) ++zero;
-  EXPECT_GT(rec.values[zero - 1], 0.0f);
+  BoostProbe& probe = g.w.scene().createObject("probe").addComponent<BoostProbe>();
+  probe.startFrame = 5;
+  g.step(5 + 6 * fps, dt);
+  const std::uint64_t resumeFrame = probe.startFrame + static_cast<std::uint64_t>(4 * fps);
+  std::uint64_t zeroFrame = 0;
+  for (const auto& [frame, v] : probe.values) {
+    if (frame >= probe.startFrame && frame <= resumeFrame) {
+      EXPECT_EQ(v, 5.0f) << "frame " << frame;
+    }
+    if (frame == resumeFrame + 1) {
+      EXPECT_LT(v, 5.0f);
+    }
+    if (frame > resumeFrame && v == 0.0f && zeroFrame == 0) zeroFrame = frame;
+    if (frame > resumeFrame && zeroFrame == 0) {
+      EXPECT_GT(v, 0.0f) << "frame " << frame;
+    }
+  }
   // The routine keeps running at 0 until t passes 1 (4 s after the wait), then ends with 0.
+  GameManager& gm = g.gm();
   EXPECT_TRUE(g.w.engine.routines().isRunning(gm.currentSpeedCoroutine));
-  g.step(static_cast<int>(3.0f / dt), dt);
+  g.step(3 * fps, dt);
   EXPECT_FALSE(g.w.engine.routines().isRunning(gm.currentSpeedCoroutine));
   EXPECT_EQ(gm.bonusSpeed, 0.0f);
-  return static_cast<int>(zero - (firstBelow - 1)) + 1;
+  return static_cast<int>(zeroFrame - resumeFrame) + 1;
 }
 
-TEST(SpeedBoost, DecayDependsOnTheFrameRate) {
-  EXPECT_EQ(framesToZero(1.0f / 60.0f), 50);
-  EXPECT_EQ(framesToZero(1.0f / 30.0f), 36);
+TEST(SpeedBoost, HoldsTheMaximumFourSecondsThenDecaysDependingOnTheFrameRate) {
+  EXPECT_EQ(decayFrames(60), 50);
+  EXPECT_EQ(decayFrames(30), 36);
 }
 
 TEST_F(PainterSize, StoppedBoostKeepsItsValueUntilTheNextOne) {
