@@ -62,6 +62,8 @@ void AnimCurve::describe(StructBuilder<AnimCurve>& s) {
       .field("component", &AnimCurve::component)
       .field("field", &AnimCurve::field)
       .field("interpolation", &AnimCurve::interpolation)
+      .field("axes", &AnimCurve::axes)
+      .field("relative", &AnimCurve::relative)
       .field("keys", &AnimCurve::keys);
 }
 

@@ -69,6 +69,13 @@ struct AnimCurve {
   std::string field{};
   /// How values between keys are found.
   AnimInterpolation interpolation = AnimInterpolation::Linear;
+  /// Position and Scale: only these axes are written ("y": the object keeps its x and z, e.g.
+  /// a label placed by code that floats up); "" writes all three.
+  std::string axes{};
+  /// Position, Rotation and Scale: the keys are offsets from the pose the object had when the
+  /// state was entered (position added, rotation applied after, scale multiplied) instead of
+  /// absolute local values, so one clip works wherever the object was put.
+  bool relative = false;
   /// Keys in increasing time (the animator sorts them if they are not).
   std::vector<AnimKey> keys{};
 

@@ -23,6 +23,15 @@ constexpr int kMaxPassesPerAdvance = 16;
 
 bool isColorProperty(AnimProperty p) { return p == AnimProperty::Color || p == AnimProperty::Alpha; }
 
+// `value` on the axes named in `axes` ("" for all), `current` on the others.
+glm::vec3 maskAxes(const std::string& axes, const glm::vec3& current, const glm::vec3& value) {
+  if (axes.empty()) return value;
+  glm::vec3 out = current;
+  for (int i = 0; i < 3; ++i)
+    if (axes.find("xyz"[i]) != std::string::npos) out[i] = value[i];
+  return out;
+}
+
 // The same convention as rotations in scene files: about z first, then x, then y.
 glm::quat eulerDegrees(const glm::vec3& degrees) {
   const glm::vec3 r = glm::radians(degrees);
@@ -120,6 +129,9 @@ void Animator::bindCurves() {
       obj = &t->gameObject();
     }
     b.object = Ref<GameObject>(obj);
+    b.basePosition = obj->transform().localPosition();
+    b.baseRotation = obj->transform().localRotation();
+    b.baseScale = obj->transform().localScale();
     if (c.property != AnimProperty::Float && !isColorProperty(c.property)) continue;
     const std::string fieldName = c.field.empty() && isColorProperty(c.property) ? "color" : c.field;
     const FieldKind wanted = c.property == AnimProperty::Float ? FieldKind::Float : FieldKind::Color;
@@ -159,15 +171,19 @@ void Animator::sample(float t) {
     const glm::vec4 v = c.sample(t);
     Transform& tr = obj->transform();
     switch (c.property) {
-      case AnimProperty::Position:
-        tr.setLocalPosition(glm::vec3(v));
+      case AnimProperty::Position: {
+        const glm::vec3 p = c.relative ? b.basePosition + glm::vec3(v) : glm::vec3(v);
+        tr.setLocalPosition(maskAxes(c.axes, tr.localPosition(), p));
         break;
+      }
       case AnimProperty::Rotation:
-        tr.setLocalRotation(eulerDegrees(glm::vec3(v)));
+        tr.setLocalRotation(c.relative ? b.baseRotation * eulerDegrees(glm::vec3(v)) : eulerDegrees(glm::vec3(v)));
         break;
-      case AnimProperty::Scale:
-        tr.setLocalScale(glm::vec3(v));
+      case AnimProperty::Scale: {
+        const glm::vec3 s = c.relative ? b.baseScale * glm::vec3(v) : glm::vec3(v);
+        tr.setLocalScale(maskAxes(c.axes, tr.localScale(), s));
         break;
+      }
       case AnimProperty::Active:
         obj->setActive(v.x >= 0.5f);
         break;

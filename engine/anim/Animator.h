@@ -22,6 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
 #include "engine/anim/AnimState.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -78,6 +81,10 @@ class Animator : public Component {
     Ref<Component> component;
     const FieldInfo* field = nullptr;
     const ColorBinding* binding = nullptr;
+    // The object's local pose at state entry (base of relative curves).
+    glm::vec3 basePosition{0.0f};
+    glm::quat baseRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 baseScale{1.0f};
   };
   struct Window {
     float from;

@@ -223,6 +223,27 @@ TEST_F(AnimatorWorld, CurvesReachComponentFieldsBindingsAndActivation) {
   EXPECT_TRUE(fx->activeSelf());
 }
 
+TEST_F(AnimatorWorld, RelativeAndPerAxisCurvesKeepWhereCodePutTheObject) {
+  Animator* a = nullptr;
+  GameObject* label = nullptr;
+  w.load([&](Scene& s) {
+    a = &buildTile(s);
+    label = object->childNamed("sprite");
+    AnimCurve rise{.path = "sprite", .property = AnimProperty::Position, .axes = "y", .relative = true};
+    rise.keys = {{.time = 0.0f, .vector = {0, 0, 0}}, {.time = 1.0f, .vector = {999, 100, 999}}};
+    AnimCurve squash{.path = "sprite", .property = AnimProperty::Scale, .axes = "x"};
+    squash.keys = {{.time = 0.0f, .vector = {1, 7, 7}}, {.time = 1.0f, .vector = {3, 7, 7}}};
+    a->states[1].clip.curves = {rise, squash};
+  });
+  // Code places the label before its animation starts (a "+1" moved 30 units along x).
+  label->transform().setLocalPosition({30, 200, 5});
+  label->transform().setLocalScale({1, 2, 2});
+  a->setBool("isCenter", true);
+  w.step(4, kDt);
+  EXPECT_EQ(label->transform().localPosition(), glm::vec3(30, 250, 5));
+  EXPECT_EQ(label->transform().localScale(), glm::vec3(2, 2, 2));
+}
+
 TEST_F(AnimatorWorld, MeshRendererColourAnimatesItsOwnMaterialCopy) {
   registerRenderTypes();
   auto shared = std::make_shared<Material>();
