@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -41,7 +43,13 @@ void Canvas::applyScale() {
 }
 
 void Canvas::onEnable() {
-  if (UiModule* ui = engine().module<UiModule>()) ui->addCanvas(*this);
+  if (UiModule* ui = engine().module<UiModule>()) {
+    ui->addCanvas(*this);
+  } else {
+    if (!warnedNoModule_)
+      spdlog::warn("canvas '{}': the engine has no UiModule; the UI is neither drawn nor touchable", gameObject().name());
+    warnedNoModule_ = true;
+  }
   applyScale();
 }
 

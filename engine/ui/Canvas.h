@@ -46,6 +46,9 @@ class Canvas : public Component {
  protected:
   /// Joins the UI module's canvases and applies the scale.
   void onEnable() override;
+
+ private:
+  bool warnedNoModule_ = false;
 };
 
 }  // namespace qf

@@ -98,8 +98,15 @@ void RectTransform::syncBack() {
   if (attached() && writtenLocal_ && anchoredPosition_ == writtenAnchored_) anchoredPosition_ = anchoredPosition();
 }
 
+bool RectTransform::underCanvas() const {
+  for (const GameObject* o = attached() ? gameObject().parent() : nullptr; o; o = o->parent())
+    if (o->getComponent<Canvas>()) return true;
+  return false;
+}
+
 void RectTransform::writeLocal() {
-  if (!attached() || gameObject().getComponent<Canvas>()) return;
+  // Outside a canvas there is no layout: the Transform alone places the object.
+  if (!attached() || gameObject().getComponent<Canvas>() || !underCanvas()) return;
   const glm::vec2 xy = pivotInParent(anchoredPosition_);
   Transform& t = transform();
   const glm::vec3& local = t.localPosition();

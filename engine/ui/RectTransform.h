@@ -1,7 +1,7 @@
 #pragma once
 // RectTransform: the layout of a UI object inside its parent's rectangle.
 //
-// The parent's rect is the parent RectTransform's rect, or the whole canvas for a direct child
+// Only objects under a Canvas are laid out. The parent's rect is the parent RectTransform's rect, or the whole canvas for a direct child
 // of the Canvas object (a parent with neither counts as a zero-size rect at its origin). The
 // anchors are fractions of the parent rect; the pivot a fraction of this rect. The pivot point
 // sits at `anchoredPosition` from the anchor reference point (the anchors blended by the
@@ -67,6 +67,8 @@ class RectTransform : public Component {
   /// Pixels per canvas unit at this object (the world scale's y).
   [[nodiscard]] float pixelScale() const;
 
+  /// True when a Canvas is on an ancestor (only then does the layout move the object).
+  [[nodiscard]] bool underCanvas() const;
   /// Writes the layout into the Transform, first reading back a move made through the
   /// Transform since the last layout (done by the UI module every frame).
   void applyLayout();
