@@ -1,8 +1,9 @@
 #pragma once
 // RectTransform: the layout of a UI object inside its parent's rectangle.
 //
-// Only objects under a Canvas are laid out. The parent's rect is the parent RectTransform's rect, or the whole canvas for a direct child
-// of the Canvas object (a parent with neither counts as a zero-size rect at its origin). The
+// Only objects under a Canvas are laid out. The parent's rect is the parent RectTransform's
+// rect, or the whole canvas for a direct child of the Canvas object (a parent with neither
+// counts as a zero-size rect at its origin). The
 // anchors are fractions of the parent rect; the pivot a fraction of this rect. The pivot point
 // sits at `anchoredPosition` from the anchor reference point (the anchors blended by the
 // pivot). The size is the anchors' span of the parent plus `sizeDelta` (so with both anchors
