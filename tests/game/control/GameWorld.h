@@ -8,6 +8,8 @@
 // Reloading "GameScene" (a tap after a loss or a win) rebuilds the same scene, so the handles
 // below always name the current scene's objects.
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +49,8 @@ struct SceneLayout {
   float arriveZ = 1.3f;
   /// The roller's world z at the start (the painter assembly's z; the roller sits at its origin).
   float painterZ = -102.0f;
+  /// Adds objects right after the manager, before the ink gauge (probes that run between them).
+  std::function<void(qf::Scene&)> afterManager = nullptr;
 };
 
 /// Handles on the objects of the current "GameScene".
@@ -154,6 +158,7 @@ class GameWorld {
     GameManager& gm = managerObj.addComponent<GameManager>();
     o.managerObject = managerObj;
     o.gm = gm;
+    if (layout_.afterManager) layout_.afterManager(s);
 
     qf::GameObject& gaugeObj = s.createObject("Encre");
     o.gauge = gaugeObj.addComponent<IncreaseEncre>();

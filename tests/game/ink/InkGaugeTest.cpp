@@ -1,9 +1,12 @@
 // The ink gauge: the size level drawn from the ink, the fill image, the loss below zero and the
 // GameManager's forwarders, through the frame loop.
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/OperationCall.h"
 #include "game/control/GameWorld.h"
 
 namespace game_test {
@@ -18,20 +21,58 @@ class InkGauge : public ::testing::Test {
   GameWorld g;
 };
 
+// Reads the size level in its update, which runs after every start() and before the gauge's
+// first step.
+struct LevelProbe : qf::Behaviour {
+  int seen = 0;
+  void update() override {
+    if (seen == 0) seen = GameManager::instance->lvlPainter;
+  }
+};
+
 TEST(InkGaugeStart, StartsAt50AndTheLevelSetBeforeTheFirstFrameIsOverwritten) {
-  GameWorld fresh;
+  qf::Ref<LevelProbe> probe;
+  GameWorld fresh({.afterManager = [&](qf::Scene& s) { probe = s.createObject("probe").addComponent<LevelProbe>(); }});
   fresh.load();
   EXPECT_EQ(fresh.ink().amount(), 50.0f);
   EXPECT_EQ(fresh.gm().lvlPainter, 1);
   fresh.step();
+  EXPECT_EQ(probe->seen, 6);
   EXPECT_EQ(fresh.gm().lvlPainter, 29);
   EXPECT_FLOAT_EQ(fresh.o.inkImage->fillAmount(), 0.5f);
+}
+
+TEST(InkGaugeStart, OperationsAreReachableByNameForButtonsAndAnimationEvents) {
+  GameWorld g;
+  g.load();
+  g.step();
+  qf::GameObject& manager = *g.o.managerObject;
+  EXPECT_EQ(qf::invokeOperation(manager, {.operation = "decEncre", .argument = "40"}), 1);
+  EXPECT_EQ(g.ink().amount(), 10.0f);
+  EXPECT_EQ(qf::invokeOperation(manager, {.operation = "incEncre", .argument = "2.5"}), 1);
+  EXPECT_EQ(g.ink().amount(), 12.5f);
+  const int score = g.gm().score;
+  EXPECT_EQ(qf::invokeOperation(manager, {.operation = "changeEncre"}), 1);
+  EXPECT_EQ(g.gm().score, score + 1);
+  g.step(10);
+  EXPECT_EQ(g.ink().amount(), 17.5f);
+  EXPECT_EQ(qf::invokeOperation(manager, {.operation = "goStartInvulnerable"}), 1);
+  EXPECT_TRUE(g.gm().isInvulnarable);
+  EXPECT_EQ(qf::invokeOperation(manager, {.operation = "goBonusSpeed"}), 1);
+  EXPECT_EQ(g.gm().bonusSpeed, 5.0f);
 }
 
 struct Band {
   float ink;
   int level;  // 0: unchanged from 29
+  friend void PrintTo(const Band& b, std::ostream* os) { *os << "ink " << b.ink << " -> level " << b.level; }
 };
+
+// "ink_99_1" for 99.1: readable test names.
+std::string bandName(const ::testing::TestParamInfo<Band>& info) {
+  const long tenths = std::lround(info.param.ink * 10.0f);
+  return "ink_" + std::to_string(tenths / 10) + "_" + std::to_string(tenths % 10);
+}
 
 class InkBands : public InkGauge, public ::testing::WithParamInterface<Band> {};
 
@@ -49,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Table, InkBands,
                          ::testing::Values(Band{103.2f, 103}, Band{100.5f, 100}, Band{100.0f, 85}, Band{99.5f, 84},
                                            Band{99.1f, 83}, Band{90.0f, 73}, Band{75.0f, 57}, Band{50.0f, 29},
                                            Band{49.6f, 28}, Band{25.0f, 1}, Band{11.0f, -14}, Band{10.0f, 0},
-                                           Band{0.0f, 0}));
+                                           Band{0.0f, 0}),
+                         bandName);
 
 TEST_F(InkGauge, AnyNegativeInkEndsTheLevelAtTheNextStep) {
   g.setInk(-0.01f);
