@@ -328,43 +328,42 @@ qf::Routine GameManager::goScorePopup() {
   }
 
   RewardEffect* reward = panelScore2->getComponent<RewardEffect>();
+  // A handle, not the pointer, crosses the waits below: the panel may be gone by then.
+  const qf::Ref<qf::Text> diamsWonLabel = reward ? reward->currentScoreDiams : qf::Ref<qf::Text>{};
   if (reward) {
     setLabel(reward->newScoreOrScoreText, newBest ? "NEW HIGHSCORE !" : "SCORE");
     setLabel(reward->currentScore, std::to_string(score));
-    setLabel(reward->currentScoreDiams, "+" + std::to_string(score));
+    setLabel(diamsWonLabel, "+" + std::to_string(score));
   }
   setLabel(multiText, multiStr);
   panelScore2->setActive(true);
 
   co_await qf::waitSeconds(0.5f);
 
-  const qf::Ref<qf::Text> diamsLabel = reward ? reward->currentScoreDiams : qf::Ref<qf::Text>{};
-  qf::TweenSystem* tweens = engine().module<qf::TweenSystem>();
-  if (tweens)
-    tweens->value({.from = static_cast<float>(score),
-                   .to = static_cast<float>(scoreTotal),
-                   .duration = 1.0f,
-                   .onValue = [diamsLabel](float v) { setLabel(diamsLabel, "+" + std::to_string(static_cast<int>(v))); },
-                   .owner = gameObject()});
+  countUp(static_cast<float>(score), static_cast<float>(scoreTotal), [diamsWonLabel](float v) {
+    setLabel(diamsWonLabel, "+" + std::to_string(static_cast<int>(v)));
+  });
   co_await qf::waitSeconds(1.0f);
 
   const int diamsBefore = diams;
   const qf::Ref<GameManager> self = this;
-  if (tweens)
-    tweens->value({.from = static_cast<float>(diamsBefore),
-                   .to = static_cast<float>(diamsBefore + scoreTotal),
-                   .duration = 1.0f,
-                   .onValue =
-                       [self](float v) {
-                         if (GameManager* gm = self.get()) {
-                           gm->diams = static_cast<int>(v);
-                           setLabel(gm->diamsText, std::to_string(gm->diams));
-                         }
-                       },
-                   .owner = gameObject()});
+  countUp(static_cast<float>(diamsBefore), static_cast<float>(diamsBefore + scoreTotal), [self](float v) {
+    if (GameManager* gm = self.get()) {
+      gm->diams = static_cast<int>(v);
+      setLabel(gm->diamsText, std::to_string(gm->diams));
+    }
+  });
   if (auto* store = engine().module<qf::SettingsStore>()) store->setInt(SettingsKeys::NbDiams, diams + scoreTotal);
   levelCompleted = true;
   co_await qf::nextFrame();
+}
+
+void GameManager::countUp(float from, float to, std::function<void(float)> onValue) {
+  if (qf::TweenSystem* tweens = engine().module<qf::TweenSystem>()) {
+    tweens->value({.from = from, .to = to, .duration = 1.0f, .onValue = std::move(onValue), .owner = gameObject()});
+  } else {
+    onValue(to);  // no tween system (tools, bare tests): show the end value at once
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 // Public fields are the designer's wiring (objects, templates, labels), tuning values and run
 // state that other behaviours read and write directly; that is why they are plain members.
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -277,4 +278,6 @@ class GameManager : public qf::Behaviour {
   bool isValideGameOver = false;  // the lost level has been reported
 
   void measureProgress();
+  // A 1 s value tween with the default easing on this object (the popup's counters).
+  void countUp(float from, float to, std::function<void(float)> onValue);
 };
