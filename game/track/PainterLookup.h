@@ -4,6 +4,8 @@
 // question (alive, active, still tagged "Painter"); otherwise the scene is asked again. A missing
 // painter reads as nullptr, so the caller's step does nothing.
 
+#include <cstdint>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
@@ -16,4 +18,19 @@ inline qf::GameObject* findPainter(const qf::Scene& scene, qf::Ref<qf::GameObjec
   p = scene.findWithTag(Tags::Painter);
   cache = p;
   return p;
+}
+
+/// The world z of `painter`. Some 1,500 tiles ask in every frame; the answer is shared until the
+/// painter's pose may have changed (its transform version moves) or another object is asked about.
+inline float painterZ(const qf::GameObject& painter) {
+  static qf::ObjectId lastId{};
+  static std::uint32_t lastVersion = 0;
+  static float lastZ = 0.0f;
+  const qf::Transform& t = painter.transform();
+  if (painter.objectId() != lastId || t.version() != lastVersion) {
+    lastId = painter.objectId();
+    lastVersion = t.version();
+    lastZ = t.localToWorld()[3].z;  // also leaves the pose clean, so the next move bumps the version
+  }
+  return lastZ;
 }

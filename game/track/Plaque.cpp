@@ -72,12 +72,24 @@ void Plaque::onTriggerStay(qf::Collider& other) {
   gm->decEncre(kMalusDrainPerStep);
 }
 
+void Plaque::start() {
+  painterCache_.reset();
+  zKnown_ = false;
+}
+
 void Plaque::update() {
   const GameManager* gm = GameManager::instance.get();
   if (gm && gm->getIsEditMod()) return;
   const qf::GameObject* painter = findPainter(scene(), painterCache_);
   if (!painter) return;
-  if (painter->transform().position().z > transform().position().z + kRemoveDistance) scene().destroy(gameObject());
+  // Tiles do not move once laid: the world z is read again only when the pose may have changed.
+  const qf::Transform& own = transform();
+  if (own.version() != zVersion_ || !zKnown_) {
+    z_ = own.localToWorld()[3].z;  // leaves the pose clean: the next move bumps the version
+    zVersion_ = own.version();
+    zKnown_ = true;
+  }
+  if (painterZ(*painter) > z_ + kRemoveDistance) scene().destroy(gameObject());
 }
 
 void Plaque::describe(qf::SchemaBuilder<Plaque>& s) {

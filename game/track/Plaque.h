@@ -85,6 +85,8 @@ class Plaque : public qf::Behaviour {
   void onTriggerEnter(qf::Collider& other) override;
   /// Malus drain, every physics step the painter stays on a malus tile (unless invulnerable).
   void onTriggerStay(qf::Collider& other) override;
+  /// Forgets run state a copy may have brought along (cached painter and position).
+  void start() override;
   /// Removal once the painter is more than 17.5 units past the tile (never in edit mode).
   void update() override;
 
@@ -103,5 +105,10 @@ class Plaque : public qf::Behaviour {
   qf::Color borderColor = qf::Color::fromBytes(205, 205, 205, 255);
   qf::Color malusColor = qf::Color::fromBytes(255, 0, 118, 255);
   bool isBonus = false;
-  qf::Ref<qf::GameObject> painterCache_;  // run state: never copied meaningfully, revalidated
+  // Run state of the per-frame removal: the cached painter (revalidated every frame) and the
+  // tile's world z with the transform version it was read at.
+  qf::Ref<qf::GameObject> painterCache_;
+  float z_ = 0.0f;
+  std::uint32_t zVersion_ = 0;
+  bool zKnown_ = false;
 };

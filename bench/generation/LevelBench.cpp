@@ -1,0 +1,118 @@
+// The level's hot paths, measured as the game runs them (Release medians; targets in brackets):
+//   LevelBuild          loading the game scene and its first frame, which builds 1,512 tiles [4 ms]
+//   BonusGroupFrame     the frame in which the painter's progress adds 189 bonus tiles      [0.5 ms]
+//   Destroy189Frame     the frame in which the 189 tiles of the first group fall behind      [0.2 ms]
+//   SteadyFrame         a frame of 0.02 s (one fixed step) with the whole initial track alive [0.1 ms]
+// Each timed region is one engine frame (or the scene load plus one frame); set-up and tear-down
+// between iterations are not timed (manual time).
+#include <chrono>
+
+#include <benchmark/benchmark.h>
+
+#include "tests/game/generation/LevelWorld.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using qf::test::LevelWorld;
+
+constexpr int kLevel = 29;
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+void movePainterTo(float z) {
+  qf::Transform& t = GameManager::instance->painterContainer->transform();
+  glm::vec3 p = t.position();
+  p.z = z;
+  t.setPosition(p);
+}
+
+LevelWorld& world() {
+  static LevelWorld w(kLevel);
+  static const bool registered = [] {
+    w.engine.scenes().registerScene("Empty", [](qf::Scene&) { return qf::Status{}; });
+    return true;
+  }();
+  (void)registered;
+  return w;
+}
+
+void unload(LevelWorld& w) {
+  if (!w.engine.scenes().loadNow("Empty")) std::abort();
+}
+
+void BM_LevelBuild(benchmark::State& state) {
+  LevelWorld& w = world();
+  for (auto _ : state) {
+    unload(w);
+    const auto t0 = Clock::now();
+    if (!w.loadGameScene()) std::abort();
+    w.step(1, 0.02f);
+    state.SetIterationTime(secondsSince(t0));
+    if (w.generator().plaqueContainer->childCount() != 1512) state.SkipWithError("level not built");
+  }
+}
+BENCHMARK(BM_LevelBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_BonusGroupFrame(benchmark::State& state) {
+  LevelWorld& w = world();
+  w.buildLevel();
+  PlaqueGenerator& g = w.generator();
+  GameManager::instance->isModeLancer = true;  // no throw mode logic: measure the track alone
+  // Park the painter past the initial track so the frame's other work is the steady kind.
+  movePainterTo(420.0f);
+  g.nbNormalGenerate = 14;
+  w.step(1, 0.02f);
+  w.step(1, 0.02f);
+  for (auto _ : state) {
+    const int rows = g.nbY;
+    // Crossing the next multiple of 30 adds one count and one group in that frame.
+    movePainterTo(30.0f * static_cast<float>(g.nbNormalGenerate) + 1.0f);
+    const auto t0 = Clock::now();
+    w.step(1, 0.02f);
+    state.SetIterationTime(secondsSince(t0));
+    if (g.nbY != rows + 21) state.SkipWithError("no group added");
+    // Keep the scene from growing without bound: drop the old groups (not timed).
+    state.PauseTiming();
+    std::size_t keep = 189 * 2;
+    std::size_t n = g.plaqueContainer->childCount();
+    for (qf::GameObject& t : g.plaqueContainer->children())
+      if (n-- > keep) w.scene().destroy(t);
+    w.step(1, 0.02f);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BonusGroupFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_Destroy189Frame(benchmark::State& state) {
+  LevelWorld& w = world();
+  for (auto _ : state) {
+    w.buildLevel();
+    GameManager::instance->isModeLancer = true;
+    PlaqueGenerator& g = w.generator();
+    const std::size_t before = g.plaqueContainer->childCount();
+    // Row 20 stands at 50.4: just past 50.4 + 17.5 the first group's 21 rows go, row 21 stays.
+    movePainterTo(67.95f);
+    const auto t0 = Clock::now();
+    w.step(1, 0.02f);
+    state.SetIterationTime(secondsSince(t0));
+    if (before - g.plaqueContainer->childCount() != 189) state.SkipWithError("not 189 tiles removed");
+  }
+}
+BENCHMARK(BM_Destroy189Frame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_SteadyFrame(benchmark::State& state) {
+  LevelWorld& w = world();
+  w.buildLevel();
+  GameManager::instance->isModeLancer = true;
+  w.step(5, 0.02f);
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    w.step(1, 0.02f);
+    state.SetIterationTime(secondsSince(t0));
+  }
+  if (w.generator().plaqueContainer->childCount() != 1512) state.SkipWithError("track not whole");
+}
+BENCHMARK(BM_SteadyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
