@@ -74,7 +74,7 @@ class Collider : public Component {
   std::uint32_t family_ = 0;
   bool appliedTrigger_ = false;
   bool queued_ = false;
-  std::int32_t listIndex_ = -1;  // in the world's static or moving list
+  std::int32_t listIndex_ = -1;  // in the world's list of moving colliders
   std::uint32_t syncedVersion_ = 0;
   glm::vec3 appliedScale_{1.0f};
 };

@@ -175,10 +175,41 @@ struct PhysicsServer::Impl {
   ~Impl() {
     for (Slot& s : slots) {
       if (!s.live) continue;
-      if (s.inWorld) world.removeCollisionObject(s.object);
+      remove(s);
       delete s.object;
       delete s.motion;
     }
+  }
+
+  // Static bodies get a broadphase proxy but stay out of the world's object list: Bullet's step
+  // walks that list four times (activation, islands, kinematic state, AABBs), and resting
+  // statics need none of it. Pairs, rays, sweeps and contact tests all go through the
+  // broadphase, so they still see them; the solver treats them as the fixed body.
+  void addStatic(Slot& s) {
+    btCollisionObject* o = s.object;
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    o->setBroadphaseHandle(broadphase.createProxy(mn, mx, o->getCollisionShape()->getShapeType(), o, kStaticGroup, kStaticMask,
+                                                  &dispatcher));
+    s.inWorld = true;
+  }
+
+  void remove(Slot& s) {
+    if (!s.inWorld) return;
+    if (s.kind == BodyKind::Static) {
+      btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
+      broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+      broadphase.destroyProxy(proxy, &dispatcher);
+      s.object->setBroadphaseHandle(nullptr);
+    } else {
+      world.removeCollisionObject(s.object);
+    }
+    s.inWorld = false;
+  }
+
+  // The world's AABB refresh for one object (it needs no membership of the object list).
+  void refreshAabb(Slot& s) {
+    if (s.inWorld) world.updateSingleAabb(s.object);
   }
 
   Slot* get(PhysicsBody b) {
@@ -247,57 +278,80 @@ struct PhysicsServer::Impl {
 
   // Balanced insertion order: medians first, level by level, splitting the longest axis. A
   // dynamic tree fed in this order stays about 2 log2(n) deep whatever order the game made
-  // the bodies in.
+  // the bodies in. Sorting works on a packed copy of the centres (no pointer chasing).
+  struct Keyed {
+    float p[3];
+    std::uint32_t slot;
+  };
+  std::vector<Keyed> keyed;
+
   void balancedOrder() {
-    order = pendingStatics;
-    std::vector<std::uint32_t> out;
-    out.reserve(order.size());
-    std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, order.size()}}, next;
-    auto origin = [this](std::uint32_t i) { return slots[i].object->getWorldTransform().getOrigin(); };
+    keyed.clear();
+    for (std::uint32_t i : pendingStatics) {
+      const btVector3& o = slots[i].object->getWorldTransform().getOrigin();
+      keyed.push_back({{o.x(), o.y(), o.z()}, i});
+    }
+    order.clear();
+    std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, keyed.size()}}, next;
     while (!ranges.empty()) {
       next.clear();
       for (auto [lo, hi] : ranges) {
         if (lo >= hi) continue;
-        btVector3 mn = origin(order[lo]), mx = mn;
+        float mn[3] = {keyed[lo].p[0], keyed[lo].p[1], keyed[lo].p[2]}, mx[3] = {mn[0], mn[1], mn[2]};
         for (std::size_t i = lo + 1; i < hi; ++i) {
-          mn.setMin(origin(order[i]));
-          mx.setMax(origin(order[i]));
+          for (int a = 0; a < 3; ++a) {
+            mn[a] = std::min(mn[a], keyed[i].p[a]);
+            mx[a] = std::max(mx[a], keyed[i].p[a]);
+          }
         }
-        const int axis = (mx - mn).maxAxis();
+        int axis = 0;
+        for (int a = 1; a < 3; ++a) {
+          if (mx[a] - mn[a] > mx[axis] - mn[axis]) axis = a;
+        }
         const std::size_t mid = lo + (hi - lo) / 2;
-        std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(lo), order.begin() + static_cast<std::ptrdiff_t>(mid),
-                         order.begin() + static_cast<std::ptrdiff_t>(hi), [&](std::uint32_t a, std::uint32_t b) {
-                           const float pa = origin(a)[axis], pb = origin(b)[axis];
-                           return pa < pb || (pa == pb && a < b);
+        std::nth_element(keyed.begin() + static_cast<std::ptrdiff_t>(lo), keyed.begin() + static_cast<std::ptrdiff_t>(mid),
+                         keyed.begin() + static_cast<std::ptrdiff_t>(hi), [axis](const Keyed& a, const Keyed& b) {
+                           return a.p[axis] < b.p[axis] || (a.p[axis] == b.p[axis] && a.slot < b.slot);
                          });
-        out.push_back(order[mid]);
+        order.push_back(keyed[mid].slot);
         next.emplace_back(lo, mid);
         next.emplace_back(mid + 1, hi);
       }
       ranges.swap(next);
     }
-    order.swap(out);
+  }
+
+  // Swaps the broadphase's two trees (moving proxies, resting proxies) field by field.
+  void swapTrees() {
+    btDbvt& a = broadphase.m_sets[0];
+    btDbvt& b = broadphase.m_sets[1];
+    std::swap(a.m_root, b.m_root);
+    std::swap(a.m_free, b.m_free);
+    std::swap(a.m_lkhd, b.m_lkhd);
+    std::swap(a.m_leaves, b.m_leaves);
+    std::swap(a.m_opath, b.m_opath);
   }
 
   void flush() {
     if (pendingStatics.empty()) return;
     balancedOrder();
+    // Bullet inserts every new proxy into its tree of moving proxies and moves the ones that
+    // stay put into its tree of resting proxies two steps later, one by one in reverse creation
+    // order, which both doubles the work and undoes the balanced order. Static bodies never
+    // move, so they go straight into the resting tree: with the trees swapped for the batch,
+    // createProxy inserts there (pair search is deferred, so it touches nothing else), and
+    // the proxies are then filed in the resting list.
+    constexpr int kResting = btDbvtBroadphase::STAGECOUNT;
+    swapTrees();
     for (std::uint32_t i : order) {
       Slot& s = slots[i];
-      world.addCollisionObject(s.object, kStaticGroup, kStaticMask);
-      s.inWorld = true;
+      addStatic(s);
       s.pending = -1;
     }
-    // Bullet would move resting proxies into its tree of resting ones two steps later, one by
-    // one in reverse creation order, which undoes the balanced order. Move them now, in order.
-    constexpr int kResting = btDbvtBroadphase::STAGECOUNT;
+    swapTrees();
     for (std::uint32_t i : order) {
       auto* proxy = static_cast<btDbvtProxy*>(slots[i].object->getBroadphaseHandle());
-      if (proxy->stage == kResting) continue;
       listRemove(proxy, broadphase.m_stageRoots[proxy->stage]);
-      broadphase.m_sets[0].remove(proxy->leaf);
-      const btDbvtVolume volume = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
-      proxy->leaf = broadphase.m_sets[1].insert(volume, proxy);
       proxy->stage = kResting;
       listPrepend(proxy, broadphase.m_stageRoots[kResting]);
     }
@@ -378,7 +432,7 @@ void PhysicsServer::destroyBody(PhysicsBody body) {
     m.pendingStatics.pop_back();
     s->pending = -1;
   }
-  if (s->inWorld) m.world.removeCollisionObject(s->object);
+  m.remove(*s);
   delete s->object;
   delete s->motion;
   s->object = nullptr;
@@ -415,7 +469,7 @@ void PhysicsServer::setPose(PhysicsBody body, const glm::vec3& position, const g
       s.object->activate(true);
       break;
   }
-  if (s.inWorld) m.world.updateSingleAabb(s.object);
+  m.refreshAabb(s);
 }
 
 void PhysicsServer::pose(PhysicsBody body, glm::vec3& position, glm::quat& rotation) const {
@@ -442,7 +496,7 @@ void PhysicsServer::setShape(PhysicsBody body, const ShapeDesc& shape) {
   m.releaseShape(s.shape);
   s.shape = next;
   if (s.kind == BodyKind::Dynamic) m.setDynamicMass(s);
-  if (s.inWorld) m.world.updateSingleAabb(s.object);
+  m.refreshAabb(s);
 }
 
 void PhysicsServer::setKind(PhysicsBody body, BodyKind kind) {

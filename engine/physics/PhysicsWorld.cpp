@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 #include <spdlog/spdlog.h>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -101,7 +102,7 @@ void PhysicsWorld::setGravity(const glm::vec3& gravity) { server_->setGravity(gr
 
 glm::vec3 PhysicsWorld::gravity() const { return server_->gravity(); }
 
-std::size_t PhysicsWorld::colliderCount() const { return statics_.size() + movers_.size(); }
+std::size_t PhysicsWorld::colliderCount() const { return staticCount_ + movers_.size(); }
 
 // ---- notifications --------------------------------------------------------------------------
 
@@ -204,7 +205,25 @@ void PhysicsWorld::sync() {
     if (c->isLive() && c->world_ == this) rebuild(*c);
   }
   pending_.clear();
+  syncMovedStatics();
   server_->flush();
+}
+
+void PhysicsWorld::transformChanged(Transform& t) { moved_.push_back(t.gameObject().objectId()); }
+
+void PhysicsWorld::syncMovedStatics() {
+  // Indexing: following a transform reads it, which notifies nobody, but stay safe.
+  for (std::size_t i = 0; i < moved_.size(); ++i) {
+    auto* o = static_cast<GameObject*>(Object::resolve(moved_[i]));
+    if (!o) continue;
+    for (const auto& comp : o->components()) {
+      auto* c = dynamic_cast<Collider*>(comp.get());
+      if (c && c->role_ == Collider::Role::Static && c->body_ && c->transform().version() != c->syncedVersion_) {
+        followTransform(*c);
+      }
+    }
+  }
+  moved_.clear();
 }
 
 void PhysicsWorld::rebuild(Collider& c) {
@@ -271,33 +290,44 @@ void PhysicsWorld::release(Collider& c) {
   if (c.body_) {
     server_->destroyBody(c.body_);
     c.body_ = {};
+    removeFromList(c);
   }
-  removeFromList(c);
   c.role_ = Collider::Role::None;
 }
 
+// A collider with a body is either counted as static (and its transform watched) or listed
+// among the movers.
 void PhysicsWorld::addToList(Collider& c) {
   if (c.role_ == Collider::Role::Static) {
-    c.listIndex_ = static_cast<std::int32_t>(statics_.size());
-    statics_.push_back({&c, &c.transform(), c.syncedVersion_});
-  } else {
-    c.listIndex_ = static_cast<std::int32_t>(movers_.size());
-    movers_.push_back(&c);
+    // The pose was just read (the transform is clean), so its next change will be heard.
+    Transform& t = c.transform();
+    QF_ASSERT(t.observer() == nullptr || t.observer() == this, "transform watched by another server");
+    t.setObserver(this);
+    ++staticCount_;
+    return;
   }
+  c.listIndex_ = static_cast<std::int32_t>(movers_.size());
+  movers_.push_back(&c);
 }
 
 void PhysicsWorld::removeFromList(Collider& c) {
-  if (c.listIndex_ < 0) return;
-  const auto i = static_cast<std::size_t>(c.listIndex_);
   if (c.role_ == Collider::Role::Static) {
-    statics_[i] = statics_.back();
-    statics_[i].collider->listIndex_ = static_cast<std::int32_t>(i);
-    statics_.pop_back();
-  } else {
-    movers_[i] = movers_.back();
-    movers_[i]->listIndex_ = static_cast<std::int32_t>(i);
-    movers_.pop_back();
+    --staticCount_;
+    // Stop watching unless another static collider of the object still needs it.
+    bool watched = false;
+    for (const auto& comp : c.gameObject().components()) {
+      auto* other = dynamic_cast<Collider*>(comp.get());
+      watched = watched || (other && other != &c && other->role_ == Collider::Role::Static && other->body_);
+    }
+    Transform& t = c.transform();
+    if (!watched && t.observer() == this) t.setObserver(nullptr);
+    return;
   }
+  const auto i = static_cast<std::size_t>(c.listIndex_);
+  QF_ASSERT(c.listIndex_ >= 0 && i < movers_.size() && movers_[i] == &c, "moving collider missing from its list");
+  movers_[i] = movers_.back();
+  movers_[i]->listIndex_ = static_cast<std::int32_t>(i);
+  movers_.pop_back();
   c.listIndex_ = -1;
 }
 
@@ -330,14 +360,6 @@ void PhysicsWorld::fixedStep(Engine& engine, float dt) {
   // game is teleported there.
   for (Collider* c : movers_) {
     if (c->transform().version() != c->syncedVersion_) followTransform(*c);
-  }
-  // Static colliders moved since the last step. One compare per collider against a contiguous
-  // list (no pose is read unless the version changed).
-  for (StaticEntry& e : statics_) {
-    if (e.transform->version() != e.version) {
-      followTransform(*e.collider);
-      e.version = e.collider->syncedVersion_;
-    }
   }
   server_->step(dt);
   for (Collider* c : movers_) {

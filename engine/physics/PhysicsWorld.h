@@ -4,8 +4,9 @@
 //
 // Each fixed step (0.02 s):
 //  1. sync: colliders that went live or changed since the last step get their bodies (new
-//     static ones in one balanced batch); moving colliders whose transform changed follow it;
-//     static colliders whose transform changed are moved;
+//     static ones in one balanced batch); static colliders whose transform changed are moved
+//     (the transform tells us, so the ~1,500 resting tiles cost nothing per step); moving
+//     colliders, few, are compared with their transform's version and follow it;
 //  2. one Bullet step;
 //  3. simulated bodies write their pose back to their transforms;
 //  4. trigger callbacks. A pair is a trigger and another collider that overlap, at least one of
@@ -32,6 +33,7 @@
 
 #include "engine/core/EngineModule.h"
 #include "engine/core/Object.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/RaycastHit.h"
 
 namespace qf {
@@ -41,12 +43,11 @@ class Collider;
 class GameObject;
 class PhysicsServer;
 class Rigidbody;
-class Transform;
 
 /// Every layer: the default ray cast mask.
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 
-class PhysicsWorld final : public EngineModule {
+class PhysicsWorld final : public EngineModule, private TransformObserver {
  public:
   PhysicsWorld();
   ~PhysicsWorld() override;
@@ -84,11 +85,6 @@ class PhysicsWorld final : public EngineModule {
   friend class Rigidbody;
   friend class CharacterController;
 
-  struct StaticEntry {
-    Collider* collider;
-    const Transform* transform;
-    std::uint32_t version;
-  };
   struct Pair {
     std::uint64_t triggerSerial;
     std::uint64_t otherSerial;
@@ -114,6 +110,8 @@ class PhysicsWorld final : public EngineModule {
   void addToList(Collider& c);
   void removeFromList(Collider& c);
   void followTransform(Collider& c);
+  void transformChanged(Transform& t) override;
+  void syncMovedStatics();
   void writeBack(Collider& c);
   void dispatchTriggers(Engine& engine);
   bool pairAlive(const Pair& p) const;
@@ -124,8 +122,9 @@ class PhysicsWorld final : public EngineModule {
   std::vector<ObjectId> dirtyOwners_;    // objects whose body owner status changed
   std::vector<GameObject*> owners_;      // objects with a live Rigidbody or CharacterController
   std::vector<int> ownerCounts_;
-  std::vector<StaticEntry> statics_;
-  std::vector<Collider*> movers_;
+  std::vector<ObjectId> moved_;          // objects whose static colliders' transforms changed
+  std::size_t staticCount_ = 0;
+  std::vector<Collider*> movers_;        // every collider that is not static, checked each step
   std::vector<Pair> pairs_, nextPairs_;
   std::vector<BodyPair> scratch_;
 };
