@@ -63,6 +63,9 @@ class ObjectPool {
     const std::size_t cls = classOf(size);
     if (Block* b = free_[cls]) {
       free_[cls] = b->next;
+      // After a scene unload the list runs through memory that has left the cache: fetch the
+      // next block now so the next take() of this size does not wait for it.
+      if (b->next) __builtin_prefetch(b->next, 1);
       return b;
     }
     const std::size_t bytes = (cls + 1) * kGrain;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace qf {
 
@@ -44,6 +45,14 @@ class Object {
   /// Sizes over 1 KiB and sanitizer builds use the global allocator.
   static void* operator new(std::size_t size);
   static void operator delete(void* block, std::size_t size) noexcept;
+  /// Over-aligned types bypass the pool, in both directions.
+  static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(block, size, align);
+  }
+  /// Placement forms stay available (class-level operator new would hide them).
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
 
  protected:
   /// A copy is a new object: it gets an identity of its own.
