@@ -13,6 +13,7 @@
 #include "engine/data/SceneDump.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/TemplateLibrary.h"
+#include "GameSetup.h"
 #include "Platform.h"
 
 namespace {
@@ -24,6 +25,8 @@ struct Options {
   std::string sceneFile;  // plays this file in place of GameScene
   std::string dumpFile;   // the scene as JSON after the run
   quillfen::PlatformOptions platform;  // window, input script/recording, screenshot
+  int mapLevel = 0;      // --map: build this level headless and print its map
+  bool mapText = false;  // --text: the map as a grid instead of JSON
 };
 
 // Finds the assets, reads every template and loads the first scene. A bad file is reported in
@@ -62,18 +65,31 @@ int main(int argc, char** argv) {
   cli.add_option("--script", opt.platform.scriptFile, "play input events from this JSON file");
   cli.add_option("--record", opt.platform.recordFile, "record this session's input and frame times to this file");
   cli.add_option("--screenshot", opt.platform.screenshotFile, "write the last frame as PNG to this file");
+  CLI::Option* mapOption =
+      cli.add_option("--map", opt.mapLevel, "build level LEVEL headless and print its map as JSON (designer's tool)");
+  cli.add_flag("--text", opt.mapText, "with --map: print the track as a grid, one letter a tile, row 0 at the bottom")
+      ->needs(mapOption);
   CLI11_PARSE(cli, argc, argv);
+  const bool mapTool = mapOption->count() > 0;
+  if (mapTool) {
+    // The real generator builds the level before its first frame; one frame is all it takes.
+    opt.headless = true;
+    opt.frames = 1;
+  }
   opt.platform.headless = opt.headless;
 
   quillfen::Platform platform;  // outlives the engine: the renderer needs its window until the end
   qf::Engine engine(qf::EngineDesc{.headless = opt.headless});
   // Input is the first module; the renderer the last, added before the first scene goes live.
   if (int code = platform.open(engine, opt.platform); code != 0) return code;
+  quillfen::addGameModules(engine, mapTool ? std::optional<int>(opt.mapLevel) : std::nullopt);
   if (int code = platform.attachRenderer(engine); code != 0) return code;
   // Every component type must be registered before the templates are read.
+  quillfen::registerGameComponentTypes();
   std::shared_ptr<qf::SceneLoader> loader;
   if (int code = loadFirstScene(engine, opt, loader); code != 0) return code;
   platform.run(engine, opt.frames, opt.fps);
+  if (mapTool) return quillfen::printLevelMap(engine, opt.mapLevel, opt.mapText);
   const int platformCode = platform.finish(engine);
   std::printf("{\"frames\":%llu}\n", static_cast<unsigned long long>(engine.time().frameCount));
   if (!opt.dumpFile.empty()) {
