@@ -1,0 +1,67 @@
+// The designer's map tool as the program runs it: `quillfen --map LEVEL [--text]`.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the program with `args`; returns its standard output and sets `status`.
+std::string run(const std::string& args, int& status) {
+  const std::string command = std::string(QUILLFEN_BINARY) + " " + args + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return {};
+  }
+  std::string out;
+  std::array<char, 4096> buf{};
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+  status = pclose(pipe);
+  return out;
+}
+
+TEST(MapToolTest, SameLevelSameMapTwoLevelsDiffer) {
+  int status = 0;
+  const std::string a = run("--map 12", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(a.front(), '{');
+  for (const char* key : {"\"level\":12", "\"skyIndex\":", "\"startColor\":\"", "\"wallColor\":\"", "\"wallTemplate\":\"ChangeColor",
+                          "\"diamonds\":[", "\"grow\":[", "\"shrink\":[", "\"pink\":["})
+    EXPECT_NE(a.find(key), std::string::npos) << key;
+  EXPECT_EQ(a, run("--map 12", status));
+  EXPECT_NE(a, run("--map 13", status));
+  EXPECT_NE(run("--map=-12", status), a);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(MapToolTest, TextGridHasNineColumnsWithRowZeroAtTheBottom) {
+  int status = 0;
+  const std::string grid = run("--map 12 --text", status);
+  ASSERT_EQ(status, 0);
+  std::size_t lines = 0, start = 0;
+  std::string last;
+  while (start < grid.size()) {
+    const std::size_t end = grid.find('\n', start);
+    last = grid.substr(start, end - start);
+    EXPECT_EQ(last.size(), 9u) << "line " << lines;
+    EXPECT_EQ(last.find_first_not_of("DGSPob"), std::string::npos) << last;
+    ++lines;
+    start = end + 1;
+  }
+  EXPECT_EQ(lines, 168u);
+  EXPECT_EQ(grid.substr(0, 9), "bbbbbbbbb");
+  EXPECT_EQ(last, "ooooooooo");  // row 0: the first 13 rows never carry a mark
+}
+
+TEST(MapToolTest, ExtremeLevelNumbersBuild) {
+  for (const char* level : {"0", "-2147483648", "2147483647"}) {
+    int status = 0;
+    const std::string out = run(std::string("--map=") + level, status);
+    EXPECT_EQ(status, 0) << level;
+    EXPECT_NE(out.find(std::string("\"level\":") + level), std::string::npos) << out;
+  }
+}
+
+}  // namespace
