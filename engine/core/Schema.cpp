@@ -16,6 +16,7 @@ const OperationInfo* Schema::operation(std::string_view name) const {
 
 void Schema::add(FieldInfo f) {
   hasRefs_ = hasRefs_ || f.type.hasRefs;
+  if (f.type.hasRefs) refFields_.push_back(fields.size());
   fields.push_back(std::move(f));
 }
 
@@ -41,8 +42,7 @@ void remapValueRefs(const FieldType& t, void* value, const std::function<ObjectI
 }
 
 void Schema::remapRefs(void* owner, const std::function<ObjectId(ObjectId)>& map) const {
-  for (const FieldInfo& f : fields)
-    if (f.type.hasRefs) remapValueRefs(f.type, f.in(owner), map);
+  for (std::size_t i : refFields_) remapValueRefs(fields[i].type, fields[i].in(owner), map);
 }
 
 void Schema::copyFields(void* dst, const void* src) const {

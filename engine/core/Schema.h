@@ -138,6 +138,7 @@ class Schema {
 
  private:
   bool hasRefs_ = false;
+  std::vector<std::size_t> refFields_;  // indices of the fields that hold references (copies remap only these)
 };
 
 /// Rewrites the references in one value of type `t`.
