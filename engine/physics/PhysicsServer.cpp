@@ -669,9 +669,10 @@ bool PhysicsServer::rayCast(const glm::vec3& origin, const glm::vec3& direction,
 
 namespace {
 
-// Solid bodies other than `self` and its family.
+// What stops a swept body: solid static or kinematic bodies other than `self` and its family.
+// Simulated bodies do not: the step pushes them out of a kinematic mover's way.
 bool blocks(const btCollisionObject* self, const btCollisionObject* other) {
-  if (other == self || isTrigger(other)) return false;
+  if (other == self || isTrigger(other) || !other->isStaticOrKinematicObject()) return false;
   return self->getUserIndex3() == 0 || self->getUserIndex3() != other->getUserIndex3();
 }
 

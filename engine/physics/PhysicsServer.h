@@ -168,11 +168,12 @@ class PhysicsServer {
   [[nodiscard]] bool rayCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                              std::uint32_t layerMask, BodyHit& hit);
 
-  /// Sweeps the shape of `body` (its current rotation) from `from` to `to` against solid bodies
-  /// of other families; hits that the motion leaves behind are ignored. False: the path is free.
+  /// Sweeps the shape of `body` (its current rotation) from `from` to `to` against solid static
+  /// and kinematic bodies of other families (dynamic ones are pushed by the step instead);
+  /// hits that the motion leaves behind are ignored. False: the path is free.
   [[nodiscard]] bool sweep(PhysicsBody body, const glm::vec3& from, const glm::vec3& to, BodyHit& hit);
-  /// The translation that pushes `body`, at its current pose, out of the solid bodies of other
-  /// families that it penetrates (zero when it touches nothing).
+  /// The translation that pushes `body`, at its current pose, out of the deepest solid static or
+  /// kinematic body of another family that it penetrates (zero when it touches nothing).
   [[nodiscard]] glm::vec3 penetration(PhysicsBody body);
 
   /// Depth of the broadphase tree of resting proxies (diagnostics and benchmarks).

@@ -72,7 +72,7 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
   /// every step and query; cheap when nothing changed).
   void sync();
 
-  /// Number of colliders with a body in the world.
+  /// Number of colliders with a body in the world (as of the last sync).
   [[nodiscard]] std::size_t colliderCount() const;
   /// The server behind the module (benchmarks and diagnostics).
   [[nodiscard]] PhysicsServer& server() { return *server_; }

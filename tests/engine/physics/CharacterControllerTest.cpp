@@ -55,6 +55,25 @@ TEST_F(CharacterControllerTest, TriggersAndItsOwnChildrenNeverStopIt) {
   EXPECT_FALSE(cc->collisionFlags().sides);
 }
 
+TEST_F(CharacterControllerTest, ReleasedBlocksArePushedAsideNotInTheWay) {
+  for (int i = 0; i < 5; ++i) cc->move({0, -1, 0});
+  GameObject& block = box("block", {0, 0.5f, 2}, {1, 1, 1}, false);
+  auto& rb = block.addComponent<Rigidbody>();
+  rb.setKinematic(true);
+  // Standing, a kinematic block stops the runner like a wall.
+  cc->move({0, 0, 3});
+  EXPECT_NEAR(at().z, 2.0f - 0.5f - 0.5f, 0.03f);
+  EXPECT_TRUE(cc->collisionFlags().sides);
+  // Released, it no longer does: the runner goes on at full speed and shoves it forward.
+  rb.setKinematic(false);
+  for (int i = 0; i < 30; ++i) {
+    cc->move({0, -0.1f, 0.1f});
+    step();
+  }
+  EXPECT_NEAR(at().z, 1.0f + 3.0f, 0.03f);
+  EXPECT_GT(block.transform().position().z, 2.5f);
+}
+
 TEST_F(CharacterControllerTest, ItIsNotGroundedInTheAir) {
   cc->move({0, -0.5f, 0});
   EXPECT_FALSE(cc->isGrounded());

@@ -93,11 +93,12 @@ TEST_F(RigidbodyTest, KinematicAndGravitySwitchesHoldAndReleaseTheBody) {
 TEST_F(RigidbodyTest, RemovingTheBodyLeavesTheColliderMovingWithItsParent) {
   GameObject& carrier = scene().createObject("carrier");
   Rigidbody& rb = ball({0, 5, 0}, &carrier);
+  GameObject& body = rb.gameObject();
   rb.setUseGravity(false);
   step();
   scene().destroy(rb);
   step();  // destruction happens at the end of this frame
-  ASSERT_EQ(rb.gameObject().getComponent<Rigidbody>(), nullptr);
+  ASSERT_EQ(body.getComponent<Rigidbody>(), nullptr);
 
   carrier.transform().setPosition({3, 0, 0});
   step();
