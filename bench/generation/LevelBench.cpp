@@ -1,6 +1,9 @@
 // The level's hot paths, measured as the game runs them (Release medians; targets in brackets):
-//   LevelBuild          loading the game scene and its first frame, which builds 1,512 tiles [4 ms]
-//   BonusGroupFrame     the frame in which the painter's progress adds 189 bonus tiles      [0.5 ms]
+//   LevelBuild          loading the game scene, the frame that builds its 1,512 tiles and the
+//                       first frame after it (static colliders join the physics world there,
+//                       tiles run their first start and update)                              [4 ms]
+//   BonusGroupFrame     the frame in which the painter's progress adds 189 bonus tiles, plus
+//                       putting their colliders into the physics world                       [0.5 ms]
 //   Destroy189Frame     the frame in which the 189 tiles of the first group fall behind      [0.2 ms]
 //   SteadyFrame         a frame of 0.02 s (one fixed step) with the whole initial track alive [0.1 ms]
 // Each timed region is one engine frame (or the scene load plus one frame); set-up and tear-down
@@ -48,6 +51,7 @@ void BM_LevelBuild(benchmark::State& state) {
     const auto t0 = Clock::now();
     if (!w.loadGameScene()) std::abort();
     w.step(1, 0.02f);
+    w.step(1, 0.02f);
     state.SetIterationTime(secondsSince(t0));
     if (w.generator().plaqueContainer->childCount() != 1512) state.SkipWithError("level not built");
   }
@@ -58,6 +62,7 @@ void BM_BonusGroupFrame(benchmark::State& state) {
   LevelWorld& w = world();
   w.buildLevel();
   PlaqueGenerator& g = w.generator();
+  qf::PhysicsWorld& physics = *w.engine.module<qf::PhysicsWorld>();
   GameManager::instance->isModeLancer = true;  // no throw mode logic: measure the track alone
   // Park the painter past the initial track so the frame's other work is the steady kind.
   movePainterTo(420.0f);
@@ -70,6 +75,7 @@ void BM_BonusGroupFrame(benchmark::State& state) {
     movePainterTo(30.0f * static_cast<float>(g.nbNormalGenerate) + 1.0f);
     const auto t0 = Clock::now();
     w.step(1, 0.02f);
+    physics.sync();  // what the next fixed step would do first with the new colliders
     state.SetIterationTime(secondsSince(t0));
     if (g.nbY != rows + 21) state.SkipWithError("no group added");
     // Keep the scene from growing without bound: drop the old groups (not timed).
@@ -89,6 +95,7 @@ void BM_Destroy189Frame(benchmark::State& state) {
   for (auto _ : state) {
     w.buildLevel();
     GameManager::instance->isModeLancer = true;
+    w.step(2, 0.02f);  // the colliders are in the physics world, every tile has started
     PlaqueGenerator& g = w.generator();
     const std::size_t before = g.plaqueContainer->childCount();
     // Row 20 stands at 50.4: just past 50.4 + 17.5 the first group's 21 rows go, row 21 stays.
