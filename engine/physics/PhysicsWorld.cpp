@@ -219,7 +219,12 @@ void PhysicsWorld::syncMovedStatics() {
     for (const auto& comp : o->components()) {
       auto* c = dynamic_cast<Collider*>(comp.get());
       if (c && c->role_ == Collider::Role::Static && c->body_ && c->transform().version() != c->syncedVersion_) {
-        followTransform(*c);
+        // Moved under a body's object (reparented): it moves with that body from now on.
+        if (ownerOf(*c)) {
+          rebuild(*c);
+        } else {
+          followTransform(*c);
+        }
       }
     }
   }
@@ -359,8 +364,21 @@ void PhysicsWorld::fixedStep(Engine& engine, float dt) {
   // Moving colliders follow their transforms; a simulated body whose transform was set by the
   // game is teleported there.
   for (Collider* c : movers_) {
-    if (c->transform().version() != c->syncedVersion_) followTransform(*c);
+    if (c->transform().version() == c->syncedVersion_) continue;
+    // A follower reparented away from its body (the pose changes with the parent) is rebuilt.
+    if (c->role_ == Collider::Role::Follower) {
+      GameObject* owner = ownerOf(*c);
+      if (!owner || owner->objectId().index != c->family_) {
+        regrouped_.push_back(c->objectId());
+        continue;
+      }
+    }
+    followTransform(*c);
   }
+  for (ObjectId id : regrouped_) {
+    if (Collider* c = colliderAt(id); c && c->isLive()) rebuild(*c);
+  }
+  regrouped_.clear();
   server_->step(dt);
   for (Collider* c : movers_) {
     if (c->role_ == Collider::Role::Body && c->kind_ == BodyKind::Dynamic && !server_->isSleeping(c->body_)) writeBack(*c);

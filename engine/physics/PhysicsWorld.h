@@ -125,6 +125,7 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
   std::vector<ObjectId> moved_;          // objects whose static colliders' transforms changed
   std::size_t staticCount_ = 0;
   std::vector<Collider*> movers_;        // every collider that is not static, checked each step
+  std::vector<ObjectId> regrouped_;      // followers moved away from their body (scratch)
   std::vector<Pair> pairs_, nextPairs_;
   std::vector<BodyPair> scratch_;
 };

@@ -201,6 +201,30 @@ TEST_F(TriggerTest, ChildCollidersOfABodyAndCharactersAreMovingSides) {
   EXPECT_EQ(std::find(log.begin(), log.end(), "greenBox enter runner"), log.end()) << "a body never pairs with its own parts";
 }
 
+TEST_F(TriggerTest, ReparentingUnderABodyMakesAColliderMove) {
+  GameObject& zone = box("zone", {0, 0, 5}, {2, 2, 2}, true);
+  auto& rec = zone.addComponent<Recorder>();
+  GameObject& carrier = kinematicMover(*this, scene(), {0, 10, 0}, {0.5f, 0.5f, 0.5f});
+  GameObject& loose = box("loose", {0, 0, 0}, {1, 1, 1}, true);
+  step();
+  // Static: moved into the zone by hand, it still pairs with nothing.
+  loose.transform().setPosition({0, 0, 5});
+  step();
+  EXPECT_EQ(rec.enters, 0);
+  // Under the carrier it moves with it, and counts as a moving side.
+  loose.transform().setParent(&carrier.transform(), true);
+  step();
+  EXPECT_EQ(rec.enters, 1);
+  carrier.transform().setPosition({0, 10, 20});
+  step();
+  EXPECT_EQ(rec.exits, 1);
+  // Taken out again, it is static once more.
+  loose.transform().setParent(nullptr, true);
+  loose.transform().setPosition({0, 0, 5});
+  step(2);
+  EXPECT_EQ(rec.enters, 1);
+}
+
 TEST_F(TriggerTest, AFallingSimulatedBodyEntersATriggerBelowIt) {
   GameObject& zone = box("zone", {0, 0, 0}, {4, 1, 4}, true);
   auto& rec = zone.addComponent<Recorder>();
