@@ -63,7 +63,7 @@ struct OverlayText {
   /// The box the text is aligned in, screen pixels (y up). Text is not clipped or wrapped.
   glm::vec2 min{0.0f};
   glm::vec2 max{0.0f};
-  /// Line height in pixels (the font's point size at this screen scale).
+  /// Font size in pixels (the em size, as text styles give it; lines are about 1.17 x this apart).
   float fontSize = 24.0f;
   bool bold = false;
   Color color{};

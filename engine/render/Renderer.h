@@ -13,7 +13,9 @@
 // Lighting is one directional sun plus ambient light; objects fade into the sky colour with
 // distance (fog). The frame is drawn multisampled where the GL offers it, at the frame size of
 // FrameSize.h, then scaled into the window keeping its aspect ratio (bars on the sides if the
-// window's shape differs). Screenshot requests of the Display are served after drawing.
+// window's shape differs). Screenshot requests of the Display are served after drawing. A
+// resolution the game asks for through the Display becomes the frame size; its full-screen flag
+// is left to the player on a desktop (the window keeps the size and mode the player gave it).
 //
 // The renderer reads components only; it never changes them. Its GL objects stay inside it.
 

@@ -233,5 +233,26 @@ TEST_F(RendererTest, DisplayScreenshotRequestsAreServed) {
   expectNear(img.pixel(5, 5), {73, 216, 255}, 1, "sky");
 }
 
+TEST_F(RendererTest, AskedResolutionIsTheFrameAndPointersMapIntoIt) {
+  world->load([&](Scene& s) { addCamera(s); });
+  Display& display = world->engine.addModule<Display>();
+  world->step();
+  EXPECT_EQ(display.screenResolution(), (Resolution{216, 468})) << "the window plays the device's screen";
+  EXPECT_EQ(overlay->screenSize(), glm::vec2(216, 468));
+  // Without a resolution asked for, window points map to frame pixels with y flipped.
+  EXPECT_EQ(renderer->windowToFrame({0, 0}), glm::vec2(0, 468));
+  EXPECT_EQ(renderer->windowToFrame({216, 468}), glm::vec2(216, 0));
+
+  ASSERT_TRUE(display.setResolution(108, 108, true));
+  world->step();
+  EXPECT_EQ(renderer->lastFrameSize(), glm::ivec2(108, 108));
+  EXPECT_EQ(overlay->screenSize(), glm::vec2(108, 108)) << "the UI lays out in the frame it is drawn on";
+  EXPECT_EQ(shoot("square").width, 108);
+  // The square frame is scaled by 2 into the 216-wide window, centred with bars above and below.
+  EXPECT_EQ(renderer->windowToFrame({108, 234}), glm::vec2(54, 54));
+  EXPECT_EQ(renderer->windowToFrame({0, 126}), glm::vec2(0, 108));
+  EXPECT_GT(renderer->windowToFrame({10, 10}).y, 108.0f) << "a point on the top bar is above the frame";
+}
+
 }  // namespace
 }  // namespace qf::test
