@@ -353,7 +353,10 @@ qf::Routine GameManager::goScorePopup() {
       setLabel(gm->diamsText, std::to_string(gm->diams));
     }
   });
-  if (auto* store = engine().module<qf::SettingsStore>()) store->setInt(SettingsKeys::NbDiams, diams + scoreTotal);
+  // The count from before the counting: without a tween system countUp() has already moved
+  // `diams` to its end value, and adding scoreTotal to that would store the diamonds twice.
+  if (auto* store = engine().module<qf::SettingsStore>())
+    store->setInt(SettingsKeys::NbDiams, diamsBefore + scoreTotal);
   levelCompleted = true;
   co_await qf::nextFrame();
 }

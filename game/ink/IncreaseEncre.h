@@ -25,6 +25,7 @@ class IncreaseEncre : public qf::Behaviour {
   /// The gauge on the screen; its fill fraction shows the normalized ink.
   qf::Ref<qf::Image> imgEncre;
 
+  /// A gauge without its ink model yet: awake() creates it (50 ink).
   IncreaseEncre() = default;
   /// A copy gets its own ink (made when the copy is created), never the original's.
   IncreaseEncre(const IncreaseEncre& other) : qf::Behaviour(other), imgEncre(other.imgEncre) {}

@@ -44,6 +44,9 @@ namespace game_test {
 /// Where the scene puts things. The finish line's z is chosen so that its distance test reads
 /// exact floats: with arrive z = 1.3 the gap to the roller is |roller z|.
 struct SceneLayout {
+  /// False: the engine runs without a tween system (tools and bare sessions), so tweened
+  /// counters and the ink's rise land on their end values at once.
+  bool withTweenSystem = true;
   bool withArrive = true;
   bool withGroundBonus = true;
   float arriveZ = 1.3f;
@@ -80,7 +83,7 @@ class GameWorld {
     social = &w.engine.addModule<qf::SocialClient>(qf::SocialDesc{.appId = std::move(socialAppId)});
     physics = &w.engine.addModule<qf::PhysicsWorld>();
     input = &w.engine.addModule<qf::Input>();
-    tweens = &w.engine.addModule<qf::TweenSystem>();
+    if (layout_.withTweenSystem) tweens = &w.engine.addModule<qf::TweenSystem>();
 
     qf::GameObject& point = templates.createObject("pointPf");
     point.transform().setLocalPosition(kPointLabelPlace);

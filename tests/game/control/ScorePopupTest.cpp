@@ -106,6 +106,24 @@ TEST_F(Popup, SecondRunSkipsTheSavingButAddsDiamondsAgain) {
   EXPECT_EQ(completes, 1);
 }
 
+// Without a tween system the counters land on their end values as soon as they start; the
+// stored diamonds must still be the count from before the counting plus the multiplied score.
+TEST(PopupWithoutTweens, StoresTheDiamondsWonOnce) {
+  GameWorld g({.withTweenSystem = false});
+  g.store->setInt(SettingsKeys::NbDiams, 40);
+  g.load();
+  g.step();
+  g.gm().multi = 2.5f;
+  g.gm().score = 7;
+  g.gm().startRoutine(g.gm().goScorePopup());
+  g.step(100);
+  ASSERT_TRUE(GameManager::levelCompleted);
+  EXPECT_EQ(g.o.reward->currentScoreDiams->text(), "+17");
+  EXPECT_EQ(g.gm().diams, 57);
+  EXPECT_EQ(g.o.diamsText->text(), "57");
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 57);
+}
+
 TEST_F(Popup, DiamondsShowAPinkPointAndAreLostWithTheLevel) {
   const std::size_t labels = g.labelCount();
   g.gm().addDiams();
