@@ -12,6 +12,7 @@ class BoxCollider final : public Collider {
   [[nodiscard]] const glm::vec3& size() const { return size_; }
   void setSize(const glm::vec3& size);
 
+  /// The box in world units for an object of world scale `scale`.
   [[nodiscard]] ShapeDesc worldShape(const glm::vec3& scale) const override;
 
   /// Scene-file fields: center, size, isTrigger.

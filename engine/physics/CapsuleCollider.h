@@ -19,6 +19,7 @@ class CapsuleCollider final : public Collider {
   [[nodiscard]] int direction() const { return direction_; }
   void setDirection(int axis);
 
+  /// The capsule in world units for an object of world scale `scale`.
   [[nodiscard]] ShapeDesc worldShape(const glm::vec3& scale) const override;
 
   /// Scene-file fields: center, radius, height, direction, isTrigger.

@@ -45,6 +45,7 @@ class CharacterController final : public Collider {
   /// What the last move touched.
   [[nodiscard]] const CollisionFlags& collisionFlags() const { return flags_; }
 
+  /// The upright capsule in world units for an object of world scale `scale`.
   [[nodiscard]] ShapeDesc worldShape(const glm::vec3& scale) const override;
 
   /// Scene-file fields: center, radius, height, slopeLimit, skinWidth.

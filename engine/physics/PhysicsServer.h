@@ -106,6 +106,7 @@ struct BodyPair {
 
 class PhysicsServer {
  public:
+  /// An empty world, gravity (0, -9.81, 0).
   PhysicsServer();
   ~PhysicsServer();
   PhysicsServer(const PhysicsServer&) = delete;
@@ -134,6 +135,7 @@ class PhysicsServer {
   /// Switches a non-static body between kinematic and dynamic. Switching to or from static is a
   /// bug (create another body instead).
   void setKind(PhysicsBody body, BodyKind kind);
+  /// The body's current kind.
   [[nodiscard]] BodyKind kind(PhysicsBody body) const;
   /// Dynamic bodies: mass (kg > 0), damping, gravity switch. No effect on other kinds.
   void setMass(PhysicsBody body, float mass);

@@ -49,6 +49,7 @@ inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 
 class PhysicsWorld final : public EngineModule, private TransformObserver {
  public:
+  /// An empty world, gravity (0, -9.81, 0).
   PhysicsWorld();
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
@@ -77,7 +78,9 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
   /// The server behind the module (benchmarks and diagnostics).
   [[nodiscard]] PhysicsServer& server() { return *server_; }
 
+  /// One fixed step of `dt` seconds: sync, Bullet step, poses written back, trigger callbacks.
   void fixedStep(Engine& engine, float dt) override;
+  /// Forgets the overlaps of the scene being unloaded (its colliders leave one by one after).
   void sceneUnloading(Scene& scene) override;
 
  private:

@@ -12,6 +12,7 @@ class SphereCollider final : public Collider {
   [[nodiscard]] float radius() const { return radius_; }
   void setRadius(float radius);
 
+  /// The sphere in world units for an object of world scale `scale`.
   [[nodiscard]] ShapeDesc worldShape(const glm::vec3& scale) const override;
 
   /// Scene-file fields: center, radius, isTrigger.
