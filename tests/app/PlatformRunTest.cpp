@@ -1,0 +1,87 @@
+// The program's window side as players and tools run it: screenshots, recording a windowed
+// session and replaying it headless (under xvfb-run, which gives the window a display).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the program with `args` and returns its exit status; standard error goes to `err`.
+int run(const std::string& args, std::string* err = nullptr) {
+  // One file per test process: ctest runs tests side by side.
+  const fs::path errFile = fs::temp_directory_path() / ("qf-platform-run-" + std::to_string(getpid()) + ".err");
+  const std::string command = std::string(QUILLFEN_BINARY) + " " + args + " >/dev/null 2>" + errFile.string();
+  const int status = std::system(command.c_str());
+  if (err) {
+    std::ifstream in(errFile);
+    std::stringstream s;
+    s << in.rdbuf();
+    *err = s.str();
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PlatformRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("qf-platform-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(PlatformRun, ScreenshotOfTheLastFrameNeedsAWindow) {
+  std::string err;
+  EXPECT_EQ(run("--headless --frames 5 --screenshot " + (dir / "a.png").string(), &err), 2);
+  EXPECT_NE(err.find("--screenshot needs a window"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "a.png"));
+
+  const fs::path shot = dir / "Recordings" / "deep" / "b.png";
+  ASSERT_EQ(run("--frames 10 --screenshot " + shot.string(), &err), 0) << err;
+  const std::string png = read(shot);
+  ASSERT_GT(png.size(), 8u) << "folders are created and the PNG written";
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(PlatformRun, RecordedWindowedRunReplaysHeadlessToTheSameDump) {
+  std::string err;
+  const fs::path rec = dir / "session.json";
+  ASSERT_EQ(run("--frames 40 --record " + rec.string() + " --dump-scene " + (dir / "window.json").string(), &err), 0) << err;
+  ASSERT_TRUE(fs::exists(rec));
+  for (const char* name : {"replay1.json", "replay2.json"}) {
+    ASSERT_EQ(run("--headless --script " + rec.string() + " --dump-scene " + (dir / name).string(), &err), 0) << err;
+  }
+  const std::string windowed = read(dir / "window.json");
+  ASSERT_FALSE(windowed.empty());
+  EXPECT_TRUE(windowed == read(dir / "replay1.json")) << "a replay ends where the recorded session ended";
+  EXPECT_TRUE(read(dir / "replay1.json") == read(dir / "replay2.json"));
+}
+
+TEST_F(PlatformRun, BadScriptStopsBeforeRunning) {
+  const fs::path bad = dir / "bad.json";
+  std::ofstream(bad) << R"({"events": [{"frame": 3, "type": "tap"}]})";
+  std::string err;
+  EXPECT_EQ(run("--headless --script " + bad.string(), &err), 2);
+  EXPECT_NE(err.find("/events/0/type"), std::string::npos) << err;
+}
+
+}  // namespace
