@@ -240,6 +240,7 @@ struct GpuMesh {
   MeshPtr mesh;  // kept alive so the cache key (its address) stays unique
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  float radius = 0.0f;  // bounding sphere around the model origin, for culling
 };
 
 // A kind of drawable: instances of one key share one draw call.
@@ -386,6 +387,7 @@ struct Renderer::Gpu {
     GpuMesh g;
     g.mesh = mesh;
     g.indexCount = static_cast<GLsizei>(mesh->indices.size());
+    g.radius = mesh->boundingRadius();
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
@@ -605,7 +607,7 @@ void Renderer::renderFrame(Engine& engine) {
       const Material* mat = r->sharedMaterial() ? r->sharedMaterial() : &kDefaultMaterial;
       const glm::mat4& model = r->transform().localToWorld();
       const glm::vec3 centre(model[3]);
-      if (!sphereVisible(planes, centre, r->mesh->boundingRadius() * maxScale(model))) {
+      if (!sphereVisible(planes, centre, g.gpuMesh(r->mesh).radius * maxScale(model))) {
         ++stats_.culled;
         continue;
       }
