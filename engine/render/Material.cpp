@@ -4,7 +4,8 @@ namespace qf {
 
 std::shared_ptr<Material> Material::makeInstance() const {
   auto copy = std::make_shared<Material>(*this);
-  copy->name = name + " (Instance)";
+  constexpr std::string_view kSuffix = " (Instance)";
+  if (!std::string_view(name).ends_with(kSuffix)) copy->name = name + std::string(kSuffix);
   return copy;
 }
 

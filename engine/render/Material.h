@@ -29,7 +29,8 @@ class Material {
 
   /// True when drawing needs blending (the flag, or a colour alpha below 1).
   [[nodiscard]] bool blends() const { return transparent || color.a < 1.0f; }
-  /// A new material with the same settings, named "<name> (Instance)".
+  /// A new material with the same settings, named "<name> (Instance)" (a copy of a copy keeps
+  /// the one suffix).
   [[nodiscard]] std::shared_ptr<Material> makeInstance() const;
 };
 

@@ -25,9 +25,14 @@ void registerRenderTypes() {
   ResourceKinds& kinds = ResourceKinds::global();
   kinds.add({"material",
              [](void* field, std::string_view name) -> Status {
-               MaterialPtr m = MaterialLibrary::global().find(name);
-               if (!m) return Error{fmt::format("no material \"{}\" in the material library", name)};
-               *static_cast<MaterialPtr*>(field) = std::move(m);
+               // A dump names a renderer's own copy "<name> (Instance)": loading it back gives
+               // that renderer a fresh copy of the library's material.
+               constexpr std::string_view kInstance = " (Instance)";
+               const bool instance = name.size() > kInstance.size() && name.ends_with(kInstance);
+               const std::string_view base = instance ? name.substr(0, name.size() - kInstance.size()) : name;
+               MaterialPtr m = MaterialLibrary::global().find(base);
+               if (!m) return Error{fmt::format("no material \"{}\" in the material library", base)};
+               *static_cast<MaterialPtr*>(field) = instance ? m->makeInstance() : std::move(m);
                return {};
              },
              [](const void* field) -> std::string {

@@ -152,6 +152,14 @@ TEST(RenderResourceKinds, SceneFilesNameMaterialsAndMeshes) {
   EXPECT_NE(missing.error().find("noSuchMat"), std::string::npos);
   EXPECT_EQ(slot, MaterialLibrary::global().find("kindTestMat")) << "a failed lookup leaves the field as it was";
 
+  // A dumped instance loads as a fresh copy of the library's material.
+  MaterialPtr own;
+  ASSERT_TRUE(material->assign(&own, "kindTestMat (Instance)").ok());
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, MaterialLibrary::global().find("kindTestMat"));
+  EXPECT_EQ(own->color, kRed);
+  EXPECT_EQ(material->nameOf(&own), "kindTestMat (Instance)");
+
   MeshPtr meshSlot;
   ASSERT_TRUE(mesh->assign(&meshSlot, "gem").ok());
   EXPECT_EQ(mesh->nameOf(&meshSlot), "gem");
