@@ -6,8 +6,9 @@
 // What moves a collider's body:
 //  - nothing above it carries a Rigidbody or CharacterController: the body is static. It sleeps
 //    and follows its transform when the object is moved (picked up at the next fixed step);
-//  - it is the first collider (solid ones first) on an object with a Rigidbody: it is that
-//    rigid body's shape, simulated or kinematic as the Rigidbody says;
+//  - it is the first collider (solid ones first, depth first) on or under an object with a
+//    Rigidbody: it is that rigid body's shape, simulated or kinematic as the Rigidbody says;
+//    the simulation moves the Rigidbody's object, keeping the collider where it sits on it;
 //  - any other collider on or under an object with a Rigidbody or CharacterController: a
 //    kinematic body that follows its transform every fixed step. It moves with that body and
 //    counts as the moving side of trigger pairs, and never collides with its own body.
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
@@ -77,6 +79,9 @@ class Collider : public Component {
   std::int32_t listIndex_ = -1;  // in the world's list of moving colliders
   std::uint32_t syncedVersion_ = 0;
   glm::vec3 appliedScale_{1.0f};
+  // A body's shape: its centre pose in the frame of the body's object (world units).
+  glm::vec3 bodyOffset_{0.0f};
+  glm::quat bodyRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace qf

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include <glm/common.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/geometric.hpp>
 #include <spdlog/spdlog.h>
 
@@ -42,17 +43,31 @@ Rigidbody* liveRigidbodyOn(const GameObject& o) {
   return nullptr;
 }
 
-// The collider that is a rigid body's shape: the first live solid one on its object, else the
-// first live trigger.
-Collider* bodyShapeOf(const GameObject& o) {
-  Collider* firstTrigger = nullptr;
+// The collider that is a rigid body's shape: the first live solid one on its object or below it
+// (depth first, not under another body), else the first live trigger.
+void findBodyShape(const GameObject& o, const std::vector<GameObject*>& owners, bool top, Collider*& solid, Collider*& trigger) {
+  if (!o.activeInHierarchy()) return;
+  if (!top && std::find(owners.begin(), owners.end(), &o) != owners.end()) return;  // a nested body
   for (const auto& c : o.components()) {
     auto* col = dynamic_cast<Collider*>(c.get());
     if (!col || !col->isLive() || dynamic_cast<CharacterController*>(col)) continue;
-    if (!col->isTrigger()) return col;
-    if (!firstTrigger) firstTrigger = col;
+    if (!col->isTrigger()) {
+      solid = col;
+      return;
+    }
+    if (!trigger) trigger = col;
   }
-  return firstTrigger;
+  for (const GameObject& child : o.children()) {
+    findBodyShape(child, owners, false, solid, trigger);
+    if (solid) return;
+  }
+}
+
+Collider* bodyShapeOf(const GameObject& o, const std::vector<GameObject*>& owners) {
+  Collider* solid = nullptr;
+  Collider* trigger = nullptr;
+  findBodyShape(o, owners, true, solid, trigger);
+  return solid ? solid : trigger;
 }
 
 struct Pose {
@@ -107,9 +122,9 @@ std::size_t PhysicsWorld::colliderCount() const { return staticCount_ + movers_.
 // ---- notifications --------------------------------------------------------------------------
 
 void PhysicsWorld::colliderEnabled(Collider& c) {
-  // On a body's own object the choice of the body's shape may change: rebuild them all.
-  if (isOwnerIn(owners_, &c.gameObject())) {
-    dirtyOwners_.push_back(c.gameObject().objectId());
+  // Under a body the choice of the body's shape may change: rebuild the body's colliders.
+  if (GameObject* owner = ownerOf(c)) {
+    dirtyOwners_.push_back(owner->objectId());
   } else {
     queue(c);
   }
@@ -117,7 +132,7 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
 
 void PhysicsWorld::colliderDisabled(Collider& c) {
   release(c);
-  if (isOwnerIn(owners_, &c.gameObject())) dirtyOwners_.push_back(c.gameObject().objectId());
+  if (GameObject* owner = ownerOf(c)) dirtyOwners_.push_back(owner->objectId());
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) { colliderEnabled(c); }
@@ -243,20 +258,19 @@ void PhysicsWorld::rebuild(Collider& c) {
     family = owner->objectId().index;
     role = Role::Follower;
     kind = BodyKind::Kinematic;
-    if (owner == &object) {
-      if (dynamic_cast<CharacterController*>(&c)) {
-        role = Role::Character;
-      } else if (Rigidbody* body = liveRigidbodyOn(object); body && bodyShapeOf(object) == &c) {
-        rb = body;
-        role = Role::Body;
-        kind = rb->isKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
-      }
+    if (owner == &object && dynamic_cast<CharacterController*>(&c)) {
+      role = Role::Character;
+    } else if (Rigidbody* body = liveRigidbodyOn(*owner); body && bodyShapeOf(*owner, owners_) == &c) {
+      rb = body;
+      role = Role::Body;
+      kind = rb->isKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
     }
   }
   const bool trigger = c.isTrigger() && role != Role::Character;
   const Pose pose = poseOf(c, role == Role::Character);
   const ShapeDesc shape = c.worldShape(pose.scale);
 
+  if (role == Role::Body) measureBodyOffset(c, *owner, pose.centre, pose.rotation);
   if (c.body_ && c.role_ == role && c.kind_ == kind && c.family_ == family && c.appliedTrigger_ == trigger) {
     server_->setShape(c.body_, shape);
     server_->setPose(c.body_, pose.centre, pose.rotation);
@@ -344,19 +358,40 @@ void PhysicsWorld::followTransform(Collider& c) {
     server_->setShape(c.body_, c.worldShape(pose.scale));
     c.appliedScale_ = pose.scale;
   }
+  if (c.role_ == Collider::Role::Body) {
+    if (GameObject* owner = ownerOf(c)) measureBodyOffset(c, *owner, pose.centre, pose.rotation);
+  }
   server_->setPose(c.body_, pose.centre, pose.rotation);
   c.syncedVersion_ = c.transform().version();
 }
 
+void PhysicsWorld::measureBodyOffset(Collider& c, GameObject& owner, const glm::vec3& centre, const glm::quat& rotation) {
+  if (&owner == &c.gameObject()) {
+    // The usual case, kept exact: the shape sits at `center` on the body's own object.
+    c.bodyOffset_ = c.center() * owner.transform().lossyScale();
+    c.bodyRotation_ = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return;
+  }
+  const Transform& t = owner.transform();
+  (void)t.localToWorld();
+  const glm::quat inv = glm::inverse(t.rotation());
+  c.bodyOffset_ = inv * (centre - t.position());
+  c.bodyRotation_ = inv * rotation;
+}
+
 void PhysicsWorld::writeBack(Collider& c) {
+  GameObject* owner = ownerOf(c);
+  if (!owner) return;
   glm::vec3 centre;
   glm::quat rotation;
   server_->pose(c.body_, centre, rotation);
-  Transform& t = c.transform();
-  t.setRotation(rotation);
-  t.setPosition(centre - rotation * (c.center() * t.lossyScale()));
-  (void)t.localToWorld();
-  c.syncedVersion_ = t.version();
+  // The simulation moves the body's object; the shape's object (it or a child) goes along.
+  const glm::quat q = rotation * glm::inverse(c.bodyRotation_);
+  Transform& t = owner->transform();
+  t.setRotation(q);
+  t.setPosition(centre - q * c.bodyOffset_);
+  (void)c.transform().localToWorld();
+  c.syncedVersion_ = c.transform().version();
 }
 
 void PhysicsWorld::fixedStep(Engine& engine, float dt) {

@@ -116,6 +116,7 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
   void transformChanged(Transform& t) override;
   void syncMovedStatics();
   void writeBack(Collider& c);
+  void measureBodyOffset(Collider& c, GameObject& owner, const glm::vec3& centre, const glm::quat& rotation);
   void dispatchTriggers(Engine& engine);
   bool pairAlive(const Pair& p) const;
   void callSide(Engine& engine, const Pair& p, bool triggerSide, int hook);

@@ -55,7 +55,7 @@ Collider* Rigidbody::bodyCollider() const {
   if (!world_ || !isLive()) return nullptr;
   world_->sync();
   Collider* c = bodyCollider_.get();
-  if (c && c->role_ == Collider::Role::Body && c->body_ && &c->gameObject() == &gameObject()) return c;
+  if (c && c->role_ == Collider::Role::Body && c->body_ && c->family_ == gameObject().objectId().index) return c;
   return nullptr;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// Rigidbody: makes its object's first collider (solid ones first) a simulated or kinematic
-// body. The object then moves with the simulation; colliders on it or under it move with it.
+// Rigidbody: makes the first collider on its object or below it (solid ones first, depth first,
+// not under another Rigidbody) a simulated or kinematic body. The object then moves with the
+// simulation; every collider on it or under it moves with it.
 //
 // Settings take effect at once if the body exists, or when it is created. Removing the
 // component (destroy) at run time hands the colliders back: they become static, or follow an
-// ancestor's body, and the object moves only with its parent. Without a collider on its own
-// object a Rigidbody simulates nothing (velocity reads zero).
+// ancestor's body, and the object moves only with its parent. Without any collider a Rigidbody
+// simulates nothing (velocity reads zero); with triggers only, its body is a trigger.
 
 #include <glm/vec3.hpp>
 

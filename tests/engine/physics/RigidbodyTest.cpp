@@ -109,6 +109,45 @@ TEST_F(RigidbodyTest, RemovingTheBodyLeavesTheColliderMovingWithItsParent) {
   EXPECT_FALSE(physics.raycast({0, 10, 0}, {0, -1, 0}).has_value());
 }
 
+TEST_F(RigidbodyTest, ABodyShapedByAChildColliderMovesItsOwnObject) {
+  // The painter's layout: the body on the assembly, its colliders on children.
+  box("ground", {0, -0.5f, 0}, {40, 1, 400}, false);
+  GameObject& assembly = scene().createObject("assembly");
+  assembly.transform().setPosition({0, 3, 0});
+  auto& rb = assembly.addComponent<Rigidbody>();
+  rb.setKinematic(true);
+  rb.setUseGravity(false);
+  GameObject& roller = box("roller", {1, 2, 0}, {1, 1, 1}, false, &assembly);  // 1 below, 1 aside
+  GameObject& sensor = box("sensor", {0, 3, 0}, {0.5f, 0.5f, 0.5f}, true, &assembly);
+  step();
+  ASSERT_NE(rb.bodyCollider(), nullptr);
+  EXPECT_EQ(&rb.bodyCollider()->gameObject(), &roller) << "the solid child shapes the body";
+
+  // Thrown along its forward axis (+z), as the painter is.
+  rb.setKinematic(false);
+  rb.setUseGravity(true);
+  rb.addRelativeForce({0, 0, 500});
+  step();
+  EXPECT_NEAR(rb.velocity().z, 500.0f * 0.02f, 1e-3f);
+  step(400);
+  ASSERT_TRUE(rb.isSleeping());
+  EXPECT_EQ(rb.velocity(), glm::vec3(0.0f));
+  // The assembly moved and the roller, resting on the ground, is where the body is.
+  EXPECT_GT(assembly.transform().position().z, 3.0f);
+  EXPECT_EQ(roller.transform().localPosition(), glm::vec3(1, -1, 0));
+  const glm::vec3 at = roller.transform().position();
+  EXPECT_NEAR(at.y, 0.5f, 0.05f);
+  auto top = physics.raycast(at + glm::vec3(0, 5, 0), {0, -1, 0}, 10.0f);
+  ASSERT_TRUE(top.has_value());
+  EXPECT_EQ(top->gameObject.get(), &roller);
+  EXPECT_NEAR(top->point.y, at.y + 0.5f, 0.02f);
+  EXPECT_NEAR(glm::length(glm::vec2(top->point.x - at.x, top->point.z - at.z)), 0.0f, 1e-3f);
+  // The trigger child went along with it.
+  auto hit = physics.raycast(sensor.transform().position() + glm::vec3(0, 5, 0), {0, -1, 0}, 10.0f);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->gameObject.get(), &sensor);
+}
+
 TEST_F(RigidbodyTest, DragSlowsTheBodyByOnePlusDragTimesStepPerStep) {
   Rigidbody& rb = ball({0, 0, 0});
   rb.setUseGravity(false);
