@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <SDL.h>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -102,6 +104,57 @@ TEST_F(InputFrames, PointerRayStartsAtTheMainCamera) {
   ASSERT_TRUE(ray.has_value());
   EXPECT_NEAR(ray->direction.y, -1.0f, 1e-4f);
   EXPECT_NEAR(ray->origin.x, 0.0f, 1e-4f);
+}
+
+TEST_F(InputFrames, WindowEventsMouseAsFingerAndFirstTouchOnly) {
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+  };
+  // Without a window the frame is the default 432 x 936; SDL's y runs down, ours up.
+  input.handleSdlEvent(finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), world.engine);
+  input.handleSdlEvent(finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f), world.engine);  // a second finger
+  SDL_Event synthetic{};
+  synthetic.type = SDL_MOUSEBUTTONDOWN;
+  synthetic.button.which = SDL_TOUCH_MOUSEID;  // SDL's mouse copy of the touch
+  synthetic.button.button = SDL_BUTTON_LEFT;
+  input.handleSdlEvent(synthetic, world.engine);
+  world.step();
+  EXPECT_TRUE(input.tapped());
+  EXPECT_EQ(input.pointerPosition(), glm::vec2(216, 702));
+  EXPECT_EQ(input.pointerEvents().size(), 1u) << "one pointer: the first finger";
+
+  input.handleSdlEvent(finger(SDL_FINGERUP, 8, 0.9f, 0.9f), world.engine);  // not the pointer
+  world.step();
+  EXPECT_TRUE(input.pointerHeld());
+  input.handleSdlEvent(finger(SDL_FINGERMOTION, 7, 0.25f, 0.5f), world.engine);
+  input.handleSdlEvent(finger(SDL_FINGERUP, 7, 0.25f, 0.5f), world.engine);
+  world.step();
+  EXPECT_TRUE(input.released());
+  EXPECT_EQ(input.pointerPosition(), glm::vec2(108, 468));
+
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_p;
+  input.handleSdlEvent(key, world.engine);
+  key.key.repeat = 1;  // held keys repeat: not a new press
+  key.key.keysym.sym = SDLK_a;
+  input.handleSdlEvent(key, world.engine);
+  SDL_Event mouse{};
+  mouse.type = SDL_MOUSEBUTTONDOWN;
+  mouse.button.button = SDL_BUTTON_LEFT;
+  mouse.button.x = 10;
+  mouse.button.y = 36;
+  input.handleSdlEvent(mouse, world.engine);
+  world.step();
+  EXPECT_TRUE(input.keyPressed("p"));
+  EXPECT_FALSE(input.keyPressed("a"));
+  EXPECT_TRUE(input.tapped()) << "the mouse button acts as the finger";
+  EXPECT_EQ(input.pointerPosition(), glm::vec2(10, 900));
 }
 
 TEST(InputScriptTest, RoundTripsThroughJson) {
