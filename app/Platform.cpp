@@ -62,8 +62,11 @@ int Platform::attachRenderer(qf::Engine& engine) {
     return 1;
   }
   window_ = std::move(window.value());
-  if (!display) engine.addModule<qf::Display>();
+  if (!display) display = &engine.addModule<qf::Display>();
   renderer_ = &engine.addModule<qf::Renderer>(*window_);
+  // The scene's first objects may ask for the screen size while loading, before any frame.
+  const glm::ivec2 screen = window_->drawableSize();
+  display->setScreenResolution({screen.x, screen.y});
   return 0;
 }
 
