@@ -18,6 +18,9 @@ namespace qf::test {
 
 class PhysicsFixture : public ::testing::Test {
  public:
+  /// The same world outside a test fixture (for runs compared with each other).
+  struct World;
+
   PhysicsFixture() : physics(engine.addModule<PhysicsWorld>()) {
     engine.scenes().registerScene("t", [](Scene&) { return Status{}; });
     EXPECT_TRUE(engine.scenes().loadNow("t").ok());
@@ -43,6 +46,10 @@ class PhysicsFixture : public ::testing::Test {
 
   Engine engine;
   PhysicsWorld& physics;
+};
+
+struct PhysicsFixture::World : PhysicsFixture {
+  void TestBody() override {}
 };
 
 /// Writes "<object> <hook> <other object>" for every trigger hook it receives.

@@ -148,6 +148,37 @@ TEST_F(RigidbodyTest, ABodyShapedByAChildColliderMovesItsOwnObject) {
   EXPECT_EQ(hit->gameObject.get(), &sensor);
 }
 
+// The same run twice, in fresh engines: every pose and every callback must match bit for bit.
+TEST(PhysicsDeterminism, TheSameRunGivesTheSameResultBitForBit) {
+  auto run = [](std::vector<std::string>& log) {
+    PhysicsFixture::World w;
+    w.box("ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+    w.box("zone", {0, 0.5f, 0}, {6, 1, 6}, true).addComponent<Recorder>(&log);
+    std::vector<GameObject*> blocks;
+    for (int i = 0; i < 6; ++i) {
+      GameObject& b = w.box("block" + std::to_string(i), {0.3f * static_cast<float>(i % 2), 1.0f + 1.1f * static_cast<float>(i), 0.1f * static_cast<float>(i)},
+                            {1, 1, 1}, false);
+      b.addComponent<Rigidbody>().setAngularVelocity({0.5f, 0.2f * static_cast<float>(i), 0});
+      blocks.push_back(&b);
+    }
+    w.step(150);
+    std::vector<float> out;
+    for (GameObject* b : blocks) {
+      const glm::vec3 p = b->transform().position();
+      const glm::quat q = b->transform().rotation();
+      out.insert(out.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
+    }
+    return out;
+  };
+  std::vector<std::string> logA, logB;
+  const std::vector<float> a = run(logA);
+  const std::vector<float> b = run(logB);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
+  EXPECT_FALSE(logA.empty());
+  EXPECT_EQ(logA, logB);
+}
+
 TEST_F(RigidbodyTest, DragSlowsTheBodyByOnePlusDragTimesStepPerStep) {
   Rigidbody& rb = ball({0, 0, 0});
   rb.setUseGravity(false);
