@@ -19,6 +19,7 @@
 //
 // The renderer reads components only; it never changes them. Its GL objects stay inside it.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -59,12 +60,15 @@ struct RendererDesc {
 
 /// Counts of the last drawn frame.
 struct RenderStats {
+  /// GL draw calls, the final copy into the window included.
   int drawCalls = 0;
-  /// Mesh and sprite instances drawn (after culling), particles, glyph quads.
+  /// Mesh and sprite instances drawn, and those skipped as outside the view.
   int instances = 0;
   int culled = 0;
+  /// Particles and glyph quads (scene labels and overlay text) drawn.
   int particles = 0;
   int glyphs = 0;
+  /// Frames drawn so far.
   std::uint64_t frames = 0;
 };
 
