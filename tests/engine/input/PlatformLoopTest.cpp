@@ -69,12 +69,23 @@ TEST_F(PlatformLoopTest, LosingTheFocusStopsGameTime) {
         },
         reinterpret_cast<void*>(static_cast<std::uintptr_t>(windowId)));
   };
+  // Should the focus never come back, a quit ends the run (and the test fails) instead of hanging.
+  const SDL_TimerID guard = SDL_AddTimer(
+      5000,
+      [](Uint32, void*) -> Uint32 {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return 0;
+      },
+      nullptr);
   PlatformLoop loop(engine, *window, input);
   const Uint64 start = SDL_GetTicks64();
   EXPECT_EQ(loop.run(PlatformLoopDesc{.frames = 10}), 10);
   EXPECT_GE(SDL_GetTicks64() - start, 300u) << "the loop waited in the background";
   for (float dt : input->recorded().frameTimes) EXPECT_LT(dt, 0.05f) << "no frame took the background time";
   EXPECT_LT(engine.time().time, 0.25) << "game time did not run while away";
+  SDL_RemoveTimer(guard);
   SDL_QuitSubSystem(SDL_INIT_TIMER);
 }
 
