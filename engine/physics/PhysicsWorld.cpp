@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 #include <glm/common.hpp>
@@ -43,11 +44,17 @@ Rigidbody* liveRigidbodyOn(const GameObject& o) {
   return nullptr;
 }
 
+// The owner list is kept sorted by address: every tile that goes live asks it about each of its
+// ancestors, and a level has dozens of bodies (painter, runner, wall blocks).
+bool isOwnerIn(const std::vector<GameObject*>& owners, const GameObject* o) {
+  return std::binary_search(owners.begin(), owners.end(), o, std::less<const GameObject*>());
+}
+
 // The collider that is a rigid body's shape: the first live solid one on its object or below it
 // (depth first, not under another body), else the first live trigger.
 void findBodyShape(const GameObject& o, const std::vector<GameObject*>& owners, bool top, Collider*& solid, Collider*& trigger) {
   if (!o.activeInHierarchy()) return;
-  if (!top && std::find(owners.begin(), owners.end(), &o) != owners.end()) return;  // a nested body
+  if (!top && isOwnerIn(owners, &o)) return;  // a nested body
   for (const auto& c : o.components()) {
     auto* col = dynamic_cast<Collider*>(c.get());
     if (!col || !col->isLive() || dynamic_cast<CharacterController*>(col)) continue;
@@ -103,9 +110,6 @@ bool pairLess(const auto& x, const auto& y) {
 
 enum Hook { kEnter, kStay, kExit };
 
-bool isOwnerIn(const std::vector<GameObject*>& owners, const GameObject* o) {
-  return std::find(owners.begin(), owners.end(), o) != owners.end();
-}
 
 }  // namespace
 
@@ -138,25 +142,24 @@ void PhysicsWorld::colliderDisabled(Collider& c) {
 void PhysicsWorld::colliderChanged(Collider& c) { colliderEnabled(c); }
 
 void PhysicsWorld::ownerEnabled(GameObject& o) {
-  auto it = std::find(owners_.begin(), owners_.end(), &o);
-  if (it == owners_.end()) {
-    owners_.push_back(&o);
-    ownerCounts_.push_back(1);
+  auto it = std::lower_bound(owners_.begin(), owners_.end(), &o, std::less<const GameObject*>());
+  const auto i = static_cast<std::size_t>(it - owners_.begin());
+  if (it == owners_.end() || *it != &o) {
+    owners_.insert(it, &o);
+    ownerCounts_.insert(ownerCounts_.begin() + static_cast<std::ptrdiff_t>(i), 1);
   } else {
-    ++ownerCounts_[static_cast<std::size_t>(it - owners_.begin())];
+    ++ownerCounts_[i];
   }
   dirtyOwners_.push_back(o.objectId());
 }
 
 void PhysicsWorld::ownerDisabled(GameObject& o) {
-  auto it = std::find(owners_.begin(), owners_.end(), &o);
-  if (it == owners_.end()) return;
+  auto it = std::lower_bound(owners_.begin(), owners_.end(), &o, std::less<const GameObject*>());
+  if (it == owners_.end() || *it != &o) return;
   const auto i = static_cast<std::size_t>(it - owners_.begin());
   if (--ownerCounts_[i] == 0) {
-    owners_[i] = owners_.back();
-    owners_.pop_back();
-    ownerCounts_[i] = ownerCounts_.back();
-    ownerCounts_.pop_back();
+    owners_.erase(it);
+    ownerCounts_.erase(ownerCounts_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   dirtyOwners_.push_back(o.objectId());
 }

@@ -124,7 +124,7 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
   std::unique_ptr<PhysicsServer> server_;
   std::vector<ObjectId> pending_;        // colliders to (re)build at the next sync
   std::vector<ObjectId> dirtyOwners_;    // objects whose body owner status changed
-  std::vector<GameObject*> owners_;      // objects with a live Rigidbody or CharacterController
+  std::vector<GameObject*> owners_;      // objects with a live Rigidbody or CharacterController, by address
   std::vector<int> ownerCounts_;
   std::vector<ObjectId> moved_;          // objects whose static colliders' transforms changed
   std::size_t staticCount_ = 0;
