@@ -63,7 +63,8 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
   /// The nearest collider hit by a ray from `origin` along `direction` (any length > 0) within
   /// `maxDistance` world units, among colliders on a layer of `layerMask` (bit n = layer n).
   /// Triggers are hit too; a collider that contains the origin is not. Colliders that went
-  /// live this frame are included; moved ones are seen where the last fixed step left them.
+  /// live this frame are included and moved static ones are seen where they are now; moving
+  /// colliders (bodies, followers) where the last fixed step or move left them.
   /// Nothing hit, a zero direction or a non-positive length: no value.
   [[nodiscard]] std::optional<RaycastHit> raycast(const glm::vec3& origin, const glm::vec3& direction,
                                                   float maxDistance = std::numeric_limits<float>::infinity(),
