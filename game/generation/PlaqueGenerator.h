@@ -12,6 +12,9 @@
 // All seeds are level-number products and sums taken in wrapping 32-bit arithmetic, so every
 // level number, negative and extreme ones included, builds a level.
 //
+// The placement lists are stamped from GameManager::currentLevelIndex when the generator is
+// created, so the scene must create its GameManager (which reads the saved level) first.
+//
 // Content errors (a missing template or parent) are reported once each and the build goes on
 // without that piece; nothing here crashes on bad scene data.
 
