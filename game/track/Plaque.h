@@ -9,6 +9,10 @@
 // painter has left more than 17.5 units behind destroy themselves (with their diamond and gate
 // children), except in edit mode.
 //
+// The tile template's animation player is disabled until the tile is painted; painting sets
+// its flag "isCenter" and enables it, which plays its one state (a splash that then removes
+// itself through removeAnimation). One state and no transitions keep the 1,500 tile copies light.
+//
 // The painter is looked up by its tag once and then cached; the cache is checked every frame
 // (gone, inactive or retagged means "look again"), so a missing painter still makes the step do
 // nothing. With some 1,500 tiles alive this keeps the per-frame cost to a handle check a tile.

@@ -88,7 +88,8 @@ class TrackTest : public ::testing::Test {
 // ---- tiles ---------------------------------------------------------------------------------
 
 TEST_F(TrackTest, TilePaintsOnceInThePaintersColour) {
-  Plaque& tile = tileAt(9 * 40 + 4);
+  auto plain = [](const Plaque& p) { return p.idH > 9 * 30 && !p.isMalus && !p.hasBonusLook() && !p.isPainted(); };
+  Plaque& tile = firstTile(plain);
   const int score = gm->score;
   const qf::Color paint = *currentPaintColor(*gm);
   tile.onTriggerEnter(painterCollider());
@@ -103,10 +104,25 @@ TEST_F(TrackTest, TilePaintsOnceInThePaintersColour) {
 
   // A later colour change does not reach it; a tile painted afterwards takes the new colour.
   setPaintColor(*gm, gm->redPainter);
-  Plaque& later = tileAt(9 * 41 + 4);
+  Plaque& later = firstTile([&](const Plaque& p) { return plain(p) && &p != &tile; });
   later.onTriggerEnter(painterCollider());
   EXPECT_EQ(tile.renderer->color, paint);
   EXPECT_EQ(later.renderer->color, gm->redPainter);
+}
+
+TEST_F(TrackTest, PaintingAnimationPlaysAndRemovesItself) {
+  Plaque& tile = firstTile([](const Plaque& p) { return p.idH > 9 * 30 && !p.isMalus && !p.hasBonusLook(); });
+  const qf::Ref<qf::GameObject> splash = tile.spriteAnimation;
+  const qf::Ref<qf::Animator> anim = tile.animator;
+  ASSERT_TRUE(splash && anim);
+  EXPECT_FALSE(splash->activeSelf());
+  tile.onTriggerEnter(painterCollider());
+  world.step();
+  EXPECT_TRUE(splash && splash->activeSelf()) << "the splash shows while the animation plays";
+  world.step(30);  // 0.5 s: the clip has ended and called removeAnimation
+  EXPECT_FALSE(splash);
+  EXPECT_FALSE(anim);
+  EXPECT_TRUE(tile.isPainted());
 }
 
 TEST_F(TrackTest, TileIgnoresEveryOtherTag) {
