@@ -132,11 +132,37 @@ GameObject* Scene::find(std::string_view path) const {
 // ---- behaviours ---------------------------------------------------------------------------
 
 void Scene::componentAttached(Component& c) {
-  if (!isLive()) return;
-  if (auto* b = c.asBehaviour()) {
-    b->listIndex_ = behaviours_.size();
-    behaviours_.push_back(b);
+  // Behaviours join the update list when they start (runStarts), not here: a level holds
+  // thousands that never go live (the pickups of inactive tile children), and every frame's
+  // update and late-update passes would otherwise walk past each of them.
+  if (auto* b = c.asBehaviour()) b->listIndex_ = kNotListed;
+}
+
+void Scene::listStarted(Behaviour& b) {
+  // Creation order: almost always the newest, so this is an append; a behaviour of an old object
+  // that starts late (first activated long after it was made) is inserted in its place.
+  if (behaviourHoles_ > 0 && !behaviours_.empty() && behaviours_.back() == nullptr) compactBehaviours();
+  if (behaviours_.empty() || behaviours_.back()->serial() < b.serial()) {
+    b.listIndex_ = behaviours_.size();
+    behaviours_.push_back(&b);
+    return;
   }
+  if (behaviourHoles_ > 0) compactBehaviours();
+  auto at = std::lower_bound(behaviours_.begin(), behaviours_.end(), b.serial(),
+                             [](const Behaviour* x, std::uint64_t s) { return x->serial() < s; });
+  at = behaviours_.insert(at, &b);
+  for (auto it = at; it != behaviours_.end(); ++it) (*it)->listIndex_ = static_cast<std::size_t>(it - behaviours_.begin());
+}
+
+void Scene::compactBehaviours() {
+  std::size_t out = 0;
+  for (Behaviour* b : behaviours_) {
+    if (!b) continue;
+    b->listIndex_ = out;
+    behaviours_[out++] = b;
+  }
+  behaviours_.resize(out);
+  behaviourHoles_ = 0;
 }
 
 void Scene::behaviourBecameLive(Behaviour& b) {
@@ -166,6 +192,7 @@ void Scene::runStarts() {
     // An earlier start() may have destroyed or deactivated a later one.
     if (Object::resolve(b->objectId()) != b || b->started_ || !b->live_ || b->isDestroying()) continue;
     b->started_ = true;
+    listStarted(*b);
     engine_->invokeHook(*b, "start", [b] { b->start(); });
   }
 }
@@ -265,16 +292,7 @@ void Scene::flushDestroyed() {
   parentsWithHoles_.clear();
   if (root_->childHoles_ > 0) root_->compactChildren();
 
-  if (behaviourHoles_ > 0) {
-    std::size_t out = 0;
-    for (Behaviour* b : behaviours_) {
-      if (!b) continue;
-      b->listIndex_ = out;
-      behaviours_[out++] = b;
-    }
-    behaviours_.resize(out);
-    behaviourHoles_ = 0;
-  }
+  if (behaviourHoles_ > 0) compactBehaviours();
   for (auto& [tag, list] : tags_) {
     if (list.holes == 0) continue;
     std::erase_if(list.entries, [](const TagEntry& e) { return e.object == nullptr; });

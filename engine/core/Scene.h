@@ -125,6 +125,9 @@ class Scene {
   void teardown(GameObject& o);       // disable + onDestroy + unregister, subtree
   void teardown(Component& c);
   void unregister(Component& c);
+  void listStarted(Behaviour& b);  // adds a behaviour that just started to the update list
+  void compactBehaviours();
+  static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
   struct CopyState;
   GameObject& copyTree(const GameObject& original, GameObject* parent);
   GameObject& cloneTree(const GameObject& src, GameObject* parent, CopyState& state);
@@ -138,7 +141,7 @@ class Scene {
   std::unordered_map<std::string, TagList> tags_;
   std::string lastTag_;            // tag of lastTagList_
   TagList* lastTagList_ = nullptr;  // the list tagAdded() used last
-  std::vector<Behaviour*> behaviours_;  // creation order; nullptr where one was removed
+  std::vector<Behaviour*> behaviours_;  // started ones, creation order; nullptr where one was removed
   std::size_t behaviourHoles_ = 0;
   std::vector<ObjectId> pendingStart_;
   std::vector<ObjectId> parentsWithHoles_;
