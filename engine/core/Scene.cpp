@@ -73,13 +73,21 @@ Scene::BuildScope::~BuildScope() {
 
 void Scene::tagAdded(GameObject& o) {
   if (o.tag_.empty()) return;
-  // Copies of one template tag many objects alike in a row: remember the last list (lists are
-  // never erased, so the pointer stays valid).
-  if (!lastTagList_ || lastTag_ != o.tag_) {
-    lastTagList_ = &tags_[o.tag_];
-    lastTag_ = o.tag_;
+  // Copies of one template tag their objects alike, over and over: remember the last few lists
+  // (lists are never erased, so the pointers stay valid).
+  TagList* found = nullptr;
+  for (const auto& [tag, cached] : recentTags_) {
+    if (cached && tag == o.tag_) {
+      found = cached;
+      break;
+    }
   }
-  TagList& list = *lastTagList_;
+  if (!found) {
+    found = &tags_[o.tag_];
+    recentTags_[nextRecentTag_] = {o.tag_, found};
+    nextRecentTag_ = (nextRecentTag_ + 1) % recentTags_.size();
+  }
+  TagList& list = *found;
   if (list.entries.empty() || list.entries.back().serial < o.serial_) {
     list.entries.push_back(TagEntry{o.serial_, &o});  // the usual case: a new object
     return;
@@ -362,7 +370,7 @@ GameObject& Scene::copyTree(const GameObject& original, GameObject* parent) {
   // References into the copied hierarchy now point at the copy.
   if (!state.withRefs.empty()) {
     auto& ids = state.ids;
-    const bool sorted = ids.size() > 16;
+    const bool sorted = ids.size() > 64;  // a linear scan wins for the usual small template
     if (sorted) std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     auto remap = [&ids, sorted](ObjectId id) -> ObjectId {
       const std::uint64_t key = std::bit_cast<std::uint64_t>(id);

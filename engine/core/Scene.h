@@ -9,6 +9,7 @@
 // scope closes; then they are activated depth first in creation order: awake() of each active
 // behaviour, then onEnable() of each component. Destruction is deferred to the end of the frame.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -139,8 +140,8 @@ class Scene {
   std::size_t objectCount_ = 0;
   std::unique_ptr<GameObject> root_;
   std::unordered_map<std::string, TagList> tags_;
-  std::string lastTag_;            // tag of lastTagList_
-  TagList* lastTagList_ = nullptr;  // the list tagAdded() used last
+  std::array<std::pair<std::string, TagList*>, 4> recentTags_{};  // lists tagAdded() used last
+  std::size_t nextRecentTag_ = 0;
   std::vector<Behaviour*> behaviours_;  // started ones, creation order; nullptr where one was removed
   std::size_t behaviourHoles_ = 0;
   std::vector<ObjectId> pendingStart_;
