@@ -1,6 +1,9 @@
 #include "GameSetup.h"
 
 #include <cstdio>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include <spdlog/spdlog.h>
 
@@ -13,11 +16,15 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/DataDirectory.h"
+#include "engine/services/AnalyticsClient.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/services/SocialClient.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 #include "game/Register.h"
 #include "game/common/SettingsKeys.h"
+#include "game/control/GameManager.h"
 #include "game/generation/LevelMap.h"
 #include "game/generation/PlaqueGenerator.h"
 
@@ -30,13 +37,17 @@ void registerGameComponentTypes() {
   ::registerGameTypes();
 }
 
-void addGameModules(qf::Engine& engine, std::optional<int> levelOverride, const std::string& dataDir) {
+void addGameModules(qf::Engine& engine, const GameModulesDesc& desc) {
+  // Pointer events reach the UI before any fixed step or behaviour runs.
+  if (!engine.module<qf::UiModule>()) engine.addModule<qf::UiModule>();
+  std::filesystem::path outbox;  // empty: in memory
   if (!engine.module<qf::SettingsStore>()) {
-    if (levelOverride) {
+    if (desc.levelOverride) {
       qf::SettingsStore& store = engine.addModule<qf::SettingsStore>(qf::SettingsStore::inMemory());
-      store.setInt(SettingsKeys::CurrentLevelIndex, *levelOverride);
-    } else if (qf::Result<std::filesystem::path> dir = qf::dataDirectory(dataDir)) {
+      store.setInt(SettingsKeys::CurrentLevelIndex, *desc.levelOverride);
+    } else if (qf::Result<std::filesystem::path> dir = qf::dataDirectory(desc.dataDir)) {
       engine.addModule<qf::SettingsStore>(qf::SettingsStore::openOrRecover(dir.value() / "settings.db"));
+      outbox = dir.value() / qf::AnalyticsClient::kFileName;
     } else {
       spdlog::warn("no data folder ({}); this session's progress is not saved", dir.error());
       engine.addModule<qf::SettingsStore>(qf::SettingsStore::inMemory());
@@ -45,6 +56,44 @@ void addGameModules(qf::Engine& engine, std::optional<int> levelOverride, const 
   if (!engine.module<qf::PhysicsWorld>()) engine.addModule<qf::PhysicsWorld>();
   if (!engine.module<qf::AnimModule>()) engine.addModule<qf::AnimModule>();
   if (!engine.module<qf::TweenSystem>()) engine.addModule<qf::TweenSystem>();
+  if (!engine.module<qf::AnalyticsClient>()) engine.addModule<qf::AnalyticsClient>(qf::AnalyticsDesc{.outboxFile = outbox});
+  if (!engine.module<qf::SocialClient>()) engine.addModule<qf::SocialClient>(qf::SocialDesc{.appId = desc.socialAppId});
+}
+
+int exportAnalytics(const std::string& dataDir) {
+  qf::Result<std::filesystem::path> dir = qf::dataDirectory(dataDir);
+  if (!dir) {
+    std::fprintf(stderr, "no data folder: %s\n", dir.error().c_str());
+    return 2;
+  }
+  std::ostringstream out;
+  if (qf::Status s = qf::AnalyticsClient::exportJsonLines(dir.value() / qf::AnalyticsClient::kFileName, out); !s) {
+    std::fprintf(stderr, "%s\n", s.error().c_str());
+    return 2;
+  }
+  std::fputs(out.str().c_str(), stdout);
+  return 0;
+}
+
+std::string outcomeJson(qf::Engine& engine) {
+  nlohmann::ordered_json j;
+  GameManager* gm = GameManager::instance.get();
+  j["level"] = GameManager::currentLevelIndex;
+  j["result"] = GameManager::levelCompleted ? "completed" : GameManager::gameOver ? "lost" : "playing";
+  j["score"] = gm ? gm->score : 0;
+  j["multiplier"] = gm ? gm->multi : 1.0f;
+  j["diamonds"] = gm ? gm->diams : 0;
+  j["frames"] = engine.time().frameCount;
+  nlohmann::ordered_json stored;
+  if (const qf::SettingsStore* store = engine.module<qf::SettingsStore>()) {
+    stored["CurrentLevelIndex"] = store->getInt(SettingsKeys::CurrentLevelIndex, 1);
+    stored["NbDiams"] = store->getInt(SettingsKeys::NbDiams, 0);
+    stored["BestScore"] = store->getInt(SettingsKeys::BestScore, 0);
+    stored["PowerStatBonus"] = store->getInt(SettingsKeys::PowerStatBonus, 800);
+    stored["PercentLevelup"] = store->getFloat(SettingsKeys::PercentLevelup, 0.0f);
+  }
+  j["stored"] = stored;
+  return j.dump();
 }
 
 int printLevelMap(qf::Engine& engine, int level, bool text) {

@@ -15,11 +15,31 @@ namespace quillfen {
 /// Calling it again is harmless.
 void registerGameComponentTypes();
 
-/// Adds the modules a level runs on: physics, animation, tweens, and the settings store. With
-/// `levelOverride` the store lives in memory and holds that level number (tools: nothing saved
-/// is read or touched); otherwise it is the player's store in the data folder (`dataDir`, or
-/// the per-user folder when empty), falling back to memory with a warning.
-void addGameModules(qf::Engine& engine, std::optional<int> levelOverride, const std::string& dataDir = {});
+/// Where a session keeps what it saves, and what it is configured with.
+struct GameModulesDesc {
+  /// Play this level with a store in memory that holds that level number: nothing saved is
+  /// read or touched (tools, `--level`).
+  std::optional<int> levelOverride;
+  /// The data folder (`--data-dir`); empty: the per-user folder.
+  std::string dataDir;
+  /// The social network's application identifier (a setting; empty when none is configured).
+  std::string socialAppId;
+};
+
+/// Adds the modules a level runs on, in frame order after the input: the UI (pointer routing,
+/// overlay), physics, animation, tweens, the settings store, the analytics client (its outbox
+/// beside the store) and the social client. The settings store is the player's store in the
+/// data folder, falling back to memory with a warning; with a level override both store and
+/// outbox live in memory.
+void addGameModules(qf::Engine& engine, const GameModulesDesc& desc);
+
+/// Prints the analytics outbox of the data folder as JSON lines. Returns 0, or 2 after
+/// printing why the outbox cannot be read.
+int exportAnalytics(const std::string& dataDir);
+
+/// The outcome of a headless run as one JSON line: level, result ("playing", "lost",
+/// "completed"), score, multiplier, diamonds, frames and the stored values.
+[[nodiscard]] std::string outcomeJson(qf::Engine& engine);
 
 /// After the game scene's first frame: prints the built level as one JSON object, or with
 /// `text` as a grid of 9 letters a row, last row first. Returns 0, or 2 when the scene has no

@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Engine.h"
@@ -27,6 +29,10 @@ struct Options {
   quillfen::PlatformOptions platform;  // window, input script/recording, screenshot
   int mapLevel = 0;      // --map: build this level headless and print its map
   bool mapText = false;  // --text: the map as a grid instead of JSON
+  std::optional<int> level;  // --level: play this level, saving nothing
+  std::string dataDir;       // --data-dir: where progress is saved
+  std::string socialAppId;   // --social-app-id / QUILLFEN_SOCIAL_APP_ID
+  bool analyticsExport = false;
 };
 
 // Finds the assets, reads every template and loads the first scene. A bad file is reported in
@@ -55,6 +61,9 @@ int loadFirstScene(qf::Engine& engine, const Options& opt, std::shared_ptr<qf::S
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Engine messages go to standard error: standard output carries only the program's results
+  // (a headless run's outcome, the level map, the analytics export).
+  spdlog::set_default_logger(spdlog::stderr_color_mt("quillfen"));
   Options opt;
   CLI::App cli{"Quillfen, a one-finger runner"};
   cli.add_flag("--headless", opt.headless, "run without a window at a fixed frame time");
@@ -65,11 +74,17 @@ int main(int argc, char** argv) {
   cli.add_option("--script", opt.platform.scriptFile, "play input events from this JSON file");
   cli.add_option("--record", opt.platform.recordFile, "record this session's input and frame times to this file");
   cli.add_option("--screenshot", opt.platform.screenshotFile, "write the last frame as PNG to this file");
+  cli.add_option("--level", opt.level, "play this level; nothing saved is read or changed");
+  cli.add_option("--data-dir", opt.dataDir, "folder of the saved progress and the analytics outbox (default: the per-user folder)");
+  cli.add_option("--social-app-id", opt.socialAppId, "the social network's application identifier")
+      ->envname("QUILLFEN_SOCIAL_APP_ID");
+  cli.add_flag("--analytics-export", opt.analyticsExport, "print the analytics outbox as JSON lines and exit");
   CLI::Option* mapOption =
       cli.add_option("--map", opt.mapLevel, "build level LEVEL headless and print its map as JSON (designer's tool)");
   cli.add_flag("--text", opt.mapText, "with --map: print the track as a grid, one letter a tile, row 0 at the bottom")
       ->needs(mapOption);
   CLI11_PARSE(cli, argc, argv);
+  if (opt.analyticsExport) return quillfen::exportAnalytics(opt.dataDir);
   const bool mapTool = mapOption->count() > 0;
   if (mapTool) {
     // The real generator builds the level before its first frame; one frame is all it takes.
@@ -82,7 +97,11 @@ int main(int argc, char** argv) {
   qf::Engine engine(qf::EngineDesc{.headless = opt.headless});
   // Input is the first module; the renderer the last, added before the first scene goes live.
   if (int code = platform.open(engine, opt.platform); code != 0) return code;
-  quillfen::addGameModules(engine, mapTool ? std::optional<int>(opt.mapLevel) : std::nullopt);
+  quillfen::addGameModules(engine, quillfen::GameModulesDesc{
+                                      .levelOverride = mapTool ? std::optional<int>(opt.mapLevel) : opt.level,
+                                      .dataDir = opt.dataDir,
+                                      .socialAppId = opt.socialAppId,
+                                  });
   if (int code = platform.attachRenderer(engine); code != 0) return code;
   // Every component type must be registered before the templates are read.
   quillfen::registerGameComponentTypes();
@@ -91,7 +110,7 @@ int main(int argc, char** argv) {
   platform.run(engine, opt.frames, opt.fps);
   if (mapTool) return quillfen::printLevelMap(engine, opt.mapLevel, opt.mapText);
   const int platformCode = platform.finish(engine);
-  std::printf("{\"frames\":%llu}\n", static_cast<unsigned long long>(engine.time().frameCount));
+  if (opt.headless) std::printf("%s\n", quillfen::outcomeJson(engine).c_str());
   if (!opt.dumpFile.empty()) {
     if (qf::Status s = qf::writeSceneDump(engine.scene(), &loader->library(), opt.dumpFile); !s) {
       std::fprintf(stderr, "%s\n", s.error().c_str());
