@@ -1,0 +1,97 @@
+// Headless sessions as the program runs them: the outcome line, where progress is kept, and the
+// analytics export of what a session recorded.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::string run(const std::string& args, int& status) {
+  const std::string command = std::string(QUILLFEN_BINARY) + " " + args + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return {};
+  }
+  std::string out;
+  std::array<char, 4096> buf{};
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+  status = pclose(pipe);
+  return out;
+}
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("quillfen-run-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+};
+
+TEST_F(HeadlessRun, PrintsOneOutcomeLineWithTheStoredValues) {
+  int status = 0;
+  const std::string out = run("--headless --frames 20 --data-dir " + dir.string(), status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  const nlohmann::json j = nlohmann::json::parse(out);
+  EXPECT_EQ(j["level"], 1);  // a fresh install starts at level 1
+  EXPECT_EQ(j["result"], "playing");
+  EXPECT_EQ(j["frames"], 20);
+  EXPECT_GE(j["score"].get<int>(), 1);  // the painter stands on a tile from the first frame
+  EXPECT_EQ(j["stored"]["PowerStatBonus"], 800);
+  EXPECT_EQ(j["stored"]["NbDiams"], 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "settings.db"));
+}
+
+TEST_F(HeadlessRun, SameInputsGiveTheSameOutcome) {
+  int status = 0;
+  const std::string a = run("--headless --frames 90 --level 5", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(a, run("--headless --frames 90 --level 5", status));
+  EXPECT_NE(a.find("\"level\":5"), std::string::npos) << a;
+}
+
+TEST_F(HeadlessRun, LevelOptionLeavesSavedProgressAlone) {
+  int status = 0;
+  (void)run("--headless --frames 2 --data-dir " + dir.string(), status);
+  ASSERT_EQ(status, 0);
+  const auto before = std::filesystem::last_write_time(dir / "settings.db");
+  const std::string out = run("--headless --frames 2 --level 9 --data-dir " + dir.string(), status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(nlohmann::json::parse(out)["level"], 9);
+  EXPECT_EQ(std::filesystem::last_write_time(dir / "settings.db"), before);
+  // Nor was the level analytics recorded for the player.
+  const std::string exported = run("--analytics-export --data-dir " + dir.string(), status);
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 1) << exported;
+}
+
+TEST_F(HeadlessRun, AnalyticsExportShowsEachSessionsStartEvent) {
+  int status = 0;
+  for (int i = 0; i < 2; ++i) (void)run("--headless --frames 3 --data-dir " + dir.string(), status);
+  const std::string out = run("--analytics-export --data-dir " + dir.string(), status);
+  ASSERT_EQ(status, 0);
+  std::size_t lines = 0;
+  std::string sessions[2];
+  for (std::size_t start = 0; start < out.size();) {
+    const std::size_t end = out.find('\n', start);
+    const nlohmann::json e = nlohmann::json::parse(out.substr(start, end - start));
+    EXPECT_EQ(e["status"], "start");
+    EXPECT_EQ(e["progression"], "lvl");
+    EXPECT_EQ(e["level"], "1");
+    if (lines < 2) sessions[lines] = e["session"];
+    ++lines;
+    start = end + 1;
+  }
+  EXPECT_EQ(lines, 2u);
+  EXPECT_NE(sessions[0], sessions[1]);
+}
+
+}  // namespace
