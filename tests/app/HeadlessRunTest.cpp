@@ -1,28 +1,16 @@
 // Headless sessions as the program runs them: the outcome line, where progress is kept, and the
 // analytics export of what a session recorded.
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/RunProgram.h"
+
 namespace {
 
-std::string run(const std::string& args, int& status) {
-  const std::string command = std::string(QUILLFEN_BINARY) + " " + args + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return {};
-  }
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-  status = pclose(pipe);
-  return out;
-}
+std::string run(const std::string& args, int& status) { return qf::test::runProgram(QUILLFEN_BINARY, args, status); }
 
 class HeadlessRun : public ::testing::Test {
  protected:

@@ -1,26 +1,13 @@
 // The designer's map tool as the program runs it: `quillfen --map LEVEL [--text]`.
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/RunProgram.h"
+
 namespace {
 
-// Runs the program with `args`; returns its standard output and sets `status`.
-std::string run(const std::string& args, int& status) {
-  const std::string command = std::string(QUILLFEN_BINARY) + " " + args + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return {};
-  }
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-  status = pclose(pipe);
-  return out;
-}
+std::string run(const std::string& args, int& status) { return qf::test::runProgram(QUILLFEN_BINARY, args, status); }
 
 TEST(MapToolTest, SameLevelSameMapTwoLevelsDiffer) {
   int status = 0;

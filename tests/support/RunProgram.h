@@ -1,0 +1,26 @@
+#pragma once
+// Runs the built program as a player or a tool would, for tests of its command line.
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace qf::test {
+
+/// Runs `binary args` with standard error discarded; returns its standard output and sets
+/// `status` to what pclose() reports (-1 when it could not start).
+inline std::string runProgram(const std::string& binary, const std::string& args, int& status) {
+  const std::string command = binary + " " + args + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return {};
+  }
+  std::string out;
+  std::array<char, 4096> buf{};
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+  status = pclose(pipe);
+  return out;
+}
+
+}  // namespace qf::test
