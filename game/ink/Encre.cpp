@@ -14,12 +14,16 @@ void Encre::IncreaseEncre(int amount) {
     encreAmount += static_cast<float>(amount);
     return;
   }
-  // The tween is owned by the gauge's object: once that is destroyed (and this model with it)
-  // the tween stops and never writes here again.
+  // The tween is owned by the gauge's object: once that is destroyed the tween stops. If only
+  // the gauge goes, `alive` keeps the tween from writing into the freed model.
   Encre* self = this;
+  std::weak_ptr<const bool> alive = alive_;
   tweens->value({.from = encreAmount,
                  .to = encreAmount + static_cast<float>(amount),
                  .duration = 0.1f,
-                 .onValue = [self](float v) { self->encreAmount = v; },
+                 .onValue =
+                     [self, alive](float v) {
+                       if (!alive.expired()) self->encreAmount = v;
+                     },
                  .owner = owner_});
 }

@@ -4,6 +4,8 @@
 // The amount has no bounds: it can fall below 0 (the level is then lost, see IncreaseEncre) and
 // rise above ENCRE_MAX (the painter then grows past its normal range).
 
+#include <memory>
+
 #include "engine/core/Ref.h"
 
 namespace qf {
@@ -18,6 +20,11 @@ class Encre {
 
   /// A supply of 50 ink. Tweened rises run on `engine`'s tweens and stop with `owner`.
   Encre(qf::Engine& engine, qf::Ref<qf::GameObject> owner) : engine_(&engine), owner_(owner) {}
+  /// A copy has its own life: tweens started by the original never write into it.
+  Encre(const Encre& other)
+      : engine_(other.engine_), owner_(other.owner_), encreAmount(other.encreAmount),
+        encreRegenAmount(other.encreRegenAmount) {}
+  Encre& operator=(const Encre&) = delete;
 
   /// Takes `amount` ink at once (a negative amount adds).
   void decreaseMaluseEncre(float amount) { encreAmount -= amount; }
@@ -40,4 +47,7 @@ class Encre {
   qf::Ref<qf::GameObject> owner_;
   float encreAmount = 50.0f;
   float encreRegenAmount = 5.0f;  // kept from the designer's model; nothing reads it
+  // Running tweens write into this model only while it exists: the gauge component can be
+  // destroyed on its own while its object, which owns the tweens, lives on.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

@@ -157,6 +157,17 @@ TEST_F(InkGauge, ChangeEncreGrowsAtOnceThenFollowsTheRisingInk) {
   EXPECT_FLOAT_EQ(g.o.painter->transform().localScale().y, 0.43f + 0.005f * 34);
 }
 
+TEST_F(InkGauge, ARisingInkStopsWritingWhenTheGaugeAloneIsDestroyed) {
+  // The tween belongs to the gauge's object, which stays; the gauge's ink model goes with the
+  // component. (An address-sanitizer build reports the write into freed memory this guards.)
+  g.gm().incEncre(3.0f);
+  g.gm().changeEncre();
+  g.o.gauge->scene().destroy(*g.o.gauge);
+  g.step(12);
+  EXPECT_FALSE(g.o.gauge);
+  EXPECT_FALSE(GameManager::gameOver);
+}
+
 TEST_F(InkGauge, ForwardersChangeTheInkAtOnce) {
   g.gm().decEncre(1.1f);
   EXPECT_FLOAT_EQ(g.ink().amount(), 48.9f);
