@@ -1,5 +1,6 @@
 #include "game/track/ChangeColor.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -22,9 +23,10 @@ int ChangeColor::pickColorIndex(int level) {
   const int s = RandomNumberSeed::generateRandomInt(seed::mul(level, 249), 0, 7);
   if (a == s) {
     // Each seed level + c gives one of seven values independently of the last, so the first
-    // differing one comes within a handful of draws.
-    for (int c = 0;; ++c) {
-      const int b = RandomNumberSeed::generateRandomInt(seed::add(level, c), 0, 7);
+    // differing one comes within a handful of draws. The counter is unsigned so that even a
+    // search through every seed would wrap rather than overflow.
+    for (std::uint32_t c = 0;; ++c) {
+      const int b = RandomNumberSeed::generateRandomInt(seed::add(level, static_cast<std::int32_t>(c)), 0, 7);
       if (b != a) {
         a = b;
         break;

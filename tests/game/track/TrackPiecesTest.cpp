@@ -366,6 +366,22 @@ TEST_F(TrackTest, LastMultiplierGatePassedWins) {
   EXPECT_TRUE(gates[1]->gameObject().getComponent<qf::Animator>()->enabled());
 }
 
+// The template's labels already read like their gates, so build one whose label says otherwise.
+TEST_F(TrackTest, MultiplierGateWritesItsTextOnItsFirstLabelWhenCreated) {
+  qf::GameObject& o = world.scene().createObject("Gate3");
+  qf::GameObject& holder = world.scene().createObject("Holder", &o);
+  qf::GameObject& label = world.scene().createObject("Label", &holder);
+  label.addComponent<qf::TextMesh>().text = "x?";
+  qf::GameObject& second = world.scene().createObject("Second", &o);
+  second.addComponent<qf::TextMesh>().text = "x?";
+  auto made = std::make_unique<BonusXP>();
+  made->multiStr = "x3";
+  made->multi = 3.0f;
+  o.attachComponent(std::move(made));
+  EXPECT_EQ(label.getComponent<qf::TextMesh>()->text, "x3");
+  EXPECT_EQ(second.getComponent<qf::TextMesh>()->text, "x?") << "only the first label found";
+}
+
 TEST_F(TrackTest, ZeroMultiplierGateNeverReacts) {
   qf::GameObject& o = world.scene().createObject("Gate0");
   qf::GameObject& label = world.scene().createObject("Label", &o);
