@@ -15,6 +15,7 @@
 #include "game/control/GameManager.h"
 #include "game/generation/LevelWorld.h"
 #include "game/generation/PlaqueGenerator.h"
+#include "game/track/ChangeColor.h"
 
 namespace {
 
@@ -163,6 +164,38 @@ TEST_F(DrawOrderTest, LevelBuildDrawsSkyStartColourWallTemplateThenWallColour) {
     EXPECT_EQ(g.wallColorType(), kColorDrawOrder.at(static_cast<std::size_t>(wall)));
     EXPECT_NE(g.wallColorType(), g.startColorType());
   }
+}
+
+// The template draw repeats while it gives the template used last, without reseeding.
+TEST_F(DrawOrderTest, WallTemplateDrawSkipsTheTemplateUsedLast) {
+  qf::test::LevelWorld w(11);
+  w.buildLevel();
+  PlaqueGenerator& g = w.generator();
+  for (std::int32_t seed : {3, 77, -5, INT_MAX}) {
+    SCOPED_TRACE(seed);
+    qf::Random::initState(seed);
+    const int first = qf::Random::range(0, 6);
+    int expected = first;
+    while (expected == first) expected = qf::Random::range(0, 6);
+
+    g.lastChangeColor = first;
+    qf::Random::initState(seed);
+    const ColorWallType type = g.generateWallChangeColor(false, 200.0f);
+    EXPECT_EQ(g.lastChangeColor, expected);
+    ASSERT_TRUE(g.changeColorWall());
+    const qf::GameObject& wall = *g.changeColorWall();
+    EXPECT_EQ(wall.name(), g.listChangeColorsPf.at(static_cast<std::size_t>(expected))->name());
+    EXPECT_EQ(wall.transform().position(), glm::vec3(0.0f, 3.7f, 200.0f));
+    EXPECT_FALSE(wall.getComponent<ChangeColor>()->isFirstWall);
+    EXPECT_EQ(type, g.wallColorType()) << "any wall of a level takes the level's one wall colour";
+  }
+
+  // A single template already used last would be redrawn for ever; it is placed again instead.
+  g.listChangeColorsPf.resize(1);
+  g.lastChangeColor = 0;
+  (void)g.generateWallChangeColor(false, 220.0f);
+  EXPECT_EQ(g.lastChangeColor, 0);
+  EXPECT_NEAR(g.changeColorWall()->transform().position().z, 220.0f, 1e-4f);
 }
 
 }  // namespace
