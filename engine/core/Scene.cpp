@@ -315,6 +315,7 @@ void Scene::flushDestroyed() {
 struct Scene::CopyState {
   std::vector<std::pair<std::uint64_t, Object*>> ids;
   std::vector<std::pair<Component*, const Schema*>> withRefs;
+  std::vector<std::pair<std::uint64_t, Object*>> table;  // the remap table (see copyTree)
   bool inUse = false;
 
   // The few component types of the templates being copied, kept from copy to copy (a type's
@@ -367,23 +368,37 @@ GameObject& Scene::copyTree(const GameObject& original, GameObject* parent) {
   state.withRefs.clear();
   GameObject& copy = cloneTree(original, parent, state);
 
-  // References into the copied hierarchy now point at the copy.
+  // References into the copied hierarchy now point at the copy. A small open-addressing table
+  // (original handle -> copy), rebuilt per copy: a tile holds a dozen references into a couple
+  // of dozen objects, and each lookup is then one or two probes.
   if (!state.withRefs.empty()) {
-    auto& ids = state.ids;
-    const bool sorted = ids.size() > 64;  // a linear scan wins for the usual small template
-    if (sorted) std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto remap = [&ids, sorted](ObjectId id) -> ObjectId {
-      const std::uint64_t key = std::bit_cast<std::uint64_t>(id);
-      if (sorted) {
-        auto it = std::lower_bound(ids.begin(), ids.end(), key, [](const auto& e, std::uint64_t k) { return e.first < k; });
-        return it != ids.end() && it->first == key ? it->second->objectId() : id;
-      }
-      for (const auto& [from, to] : ids)
-        if (from == key) return to->objectId();
-      return id;
+    const std::size_t n = state.ids.size();
+    std::size_t capacity = 16;
+    unsigned bits = 4;
+    while (capacity < 2 * n) {
+      capacity *= 2;
+      ++bits;
+    }
+    auto& table = state.table;
+    table.assign(capacity, {0, nullptr});
+    const std::size_t mask = capacity - 1;
+    auto slotOf = [bits](std::uint64_t key) {
+      return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
     };
-    const std::function<ObjectId(ObjectId)> map = remap;
-    for (const auto& [component, schema] : state.withRefs) schema->remapRefs(component, map);
+    for (const auto& [from, to] : state.ids) {  // a live object's handle is never 0 (index 0 is the null handle)
+      std::size_t i = slotOf(from);
+      while (table[i].first != 0) i = (i + 1) & mask;
+      table[i] = {from, to};
+    }
+    auto remap = [&table, mask, slotOf](ObjectId id) -> ObjectId {
+      const std::uint64_t key = std::bit_cast<std::uint64_t>(id);
+      if (key == 0) return id;
+      for (std::size_t i = slotOf(key);; i = (i + 1) & mask) {
+        if (table[i].first == key) return table[i].second->objectId();
+        if (table[i].first == 0) return id;
+      }
+    };
+    for (const auto& [component, schema] : state.withRefs) schema->remapRefs(component, remap);
   }
   state.inUse = false;
   return copy;

@@ -20,7 +20,7 @@ void Schema::add(FieldInfo f) {
   fields.push_back(std::move(f));
 }
 
-void remapValueRefs(const FieldType& t, void* value, const std::function<ObjectId(ObjectId)>& map) {
+void remapValueRefs(const FieldType& t, void* value, RefMap map) {
   switch (t.kind) {
     case FieldKind::ObjectRef:
     case FieldKind::ComponentRef:
@@ -41,7 +41,7 @@ void remapValueRefs(const FieldType& t, void* value, const std::function<ObjectI
   }
 }
 
-void Schema::remapRefs(void* owner, const std::function<ObjectId(ObjectId)>& map) const {
+void Schema::remapRefs(void* owner, RefMap map) const {
   for (std::size_t i : refFields_) remapValueRefs(fields[i].type, fields[i].in(owner), map);
 }
 

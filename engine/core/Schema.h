@@ -117,6 +117,24 @@ struct OperationInfo {
   std::function<void(Component&, const OperationArg&)> invoke;
 };
 
+/// A borrowed handle -> handle mapping for remapRefs: a plain call through a function pointer,
+/// because copies remap thousands of references per frame and std::function costs an indirect
+/// call plus a possible allocation. Holds a pointer to the callable: it must outlive the RefMap.
+class RefMap {
+ public:
+  /// Wraps any callable ObjectId(ObjectId); `f` must stay alive while the RefMap is used.
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, RefMap> && std::is_invocable_r_v<ObjectId, const F&, ObjectId>)
+  RefMap(const F& f)  // NOLINT(google-explicit-constructor): callers pass lambdas directly
+      : context_(&f), call_([](const void* c, ObjectId id) -> ObjectId { return (*static_cast<const F*>(c))(id); }) {}
+  /// The handle `id` maps to (itself when it is not remapped).
+  ObjectId operator()(ObjectId id) const { return call_(context_, id); }
+
+ private:
+  const void* context_;
+  ObjectId (*call_)(const void*, ObjectId);
+};
+
 /// The reflected surface of one type.
 class Schema {
  public:
@@ -130,7 +148,7 @@ class Schema {
   /// True when any field is or contains a reference.
   [[nodiscard]] bool hasRefs() const { return hasRefs_; }
   /// Rewrites every reference held by `owner` through `map`.
-  void remapRefs(void* owner, const std::function<ObjectId(ObjectId)>& map) const;
+  void remapRefs(void* owner, RefMap map) const;
   /// Copies every field from `src` to `dst` (both of this schema's type).
   void copyFields(void* dst, const void* src) const;
 
@@ -142,7 +160,7 @@ class Schema {
 };
 
 /// Rewrites the references in one value of type `t`.
-void remapValueRefs(const FieldType& t, void* value, const std::function<ObjectId(ObjectId)>& map);
+void remapValueRefs(const FieldType& t, void* value, RefMap map);
 
 // ---- field traits -------------------------------------------------------------------------
 
