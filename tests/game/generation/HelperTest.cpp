@@ -1,5 +1,6 @@
 // Grid numbering and reseed-then-draw.
 #include <climits>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,8 @@ TEST(RandomNumberSeedTest, SameSeedSameDrawWhateverCameBetween) {
     SCOPED_TRACE(seed);
     const int first = RandomNumberSeed::generateRandomInt(seed, 0, 1000);
     for (int i = 0; i < 5; ++i) (void)qf::Random::range(0, 100);
-    (void)RandomNumberSeed::generateRandomFloat(seed + 1, 0.0f, 1.0f);
+    const int other = static_cast<int>(static_cast<std::uint32_t>(seed) + 1u);  // wraps at INT_MAX
+    (void)RandomNumberSeed::generateRandomFloat(other, 0.0f, 1.0f);
     EXPECT_EQ(RandomNumberSeed::generateRandomInt(seed, 0, 1000), first);
     const float f = RandomNumberSeed::generateRandomFloat(seed, -2.0f, 5.0f);
     EXPECT_GE(f, -2.0f);
