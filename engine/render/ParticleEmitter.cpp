@@ -8,6 +8,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderWorld.h"
 
@@ -15,6 +17,7 @@ namespace qf {
 
 void ParticleEmitter::play() {
   playing_ = true;
+  played_ = true;
   cycleTime_ = 0.0f;
   emitDebt_ = 0.0f;
   // Bursts at time 0 fire at once, so a burst effect shows in the frame it is played.
@@ -133,7 +136,14 @@ void ParticleEmitter::awake() {
   if (playOnAwake) play();
 }
 
-void ParticleEmitter::update() { simulate(engine().time().deltaTime); }
+void ParticleEmitter::update() {
+  simulate(engine().time().deltaTime);
+  if (!destroyWhenDone || !played_ || isAlive()) return;
+  // An effect made of several emitters goes when the last of them is done.
+  for (const ParticleEmitter* e : gameObject().getComponentsInChildren<ParticleEmitter>())
+    if (e->isAlive()) return;
+  scene().destroy(gameObject());
+}
 
 void ParticleEmitter::describe(SchemaBuilder<ParticleEmitter>& s) {
   using S = ParticleEmitterSettings;
@@ -153,6 +163,7 @@ void ParticleEmitter::describe(SchemaBuilder<ParticleEmitter>& s) {
       .field("radius", &S::radius)
       .field("fadeOut", &S::fadeOut)
       .field("seed", &S::seed)
+      .field("destroyWhenDone", &S::destroyWhenDone)
       .op("play", &ParticleEmitter::play)
       .op("stop", &ParticleEmitter::stop)
       .op("clear", &ParticleEmitter::clear)

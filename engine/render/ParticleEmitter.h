@@ -67,6 +67,9 @@ struct ParticleEmitterSettings {
   bool fadeOut = true;
   /// Generator seed; 0: derived from the emitter's creation order.
   int seed = 0;
+  /// Destroys the emitter's object (with its children) once it has played and the last particle
+  /// of it and of every emitter below it is gone: one-shot effects clean up after themselves.
+  bool destroyWhenDone = false;
 };
 
 /// One live particle (world space).
@@ -121,6 +124,7 @@ class ParticleEmitter : public Behaviour, public ParticleEmitterSettings {
 
   std::vector<Particle> particles_;
   bool playing_ = false;
+  bool played_ = false;  // play() ran at least once
   float cycleTime_ = 0.0f;
   float emitDebt_ = 0.0f;
   std::uint64_t rng_ = 0;

@@ -90,6 +90,52 @@ TEST_F(Particles, CapStopAndNonLoopingCycle) {
   EXPECT_GT(e.particleCount(), 0u) << "play() starts a new cycle";
 }
 
+TEST_F(Particles, AOneShotEffectRemovesItsObjectAfterItsLastParticle) {
+  ParticleEmitter& e = make([](ParticleEmitter& p) {
+    p.looping = false;
+    p.duration = 0.1f;
+    p.startLifetime = 0.5f;
+    p.bursts = {ParticleBurst{0.0f, 20}};
+    p.destroyWhenDone = true;
+  });
+  Ref<GameObject> burst = e.gameObject();
+  world.step(29, 1.0f / 60.0f);  // the particles live 0.5 s: some are still there
+  EXPECT_TRUE(burst);
+  world.step(3, 1.0f / 60.0f);
+  EXPECT_FALSE(burst);
+}
+
+TEST_F(Particles, AnEffectWaitsForItsLongestLivedEmitter) {
+  ParticleEmitter& e = make([](ParticleEmitter& p) {
+    p.looping = false;
+    p.duration = 0.1f;
+    p.startLifetime = 0.2f;
+    p.bursts = {ParticleBurst{0.0f, 5}};
+    p.destroyWhenDone = true;
+  });
+  ParticleEmitter& smoke = world.scene().createObject("Smoke", &e.gameObject()).addComponent<ParticleEmitter>();
+  smoke.rateOverTime = 0.0f;
+  smoke.looping = false;
+  smoke.duration = 0.1f;
+  smoke.startLifetime = 1.0f;
+  smoke.emit(5);
+  Ref<GameObject> effect = e.gameObject();
+  world.step(30, 1.0f / 60.0f);  // the root's sparks are gone, the smoke is not
+  EXPECT_TRUE(effect);
+  world.step(35, 1.0f / 60.0f);
+  EXPECT_FALSE(effect);
+}
+
+TEST_F(Particles, AnEmitterThatNeverPlayedIsNotRemoved) {
+  ParticleEmitter& e = make([](ParticleEmitter& p) {
+    p.playOnAwake = false;
+    p.destroyWhenDone = true;
+  });
+  Ref<GameObject> holder = e.gameObject();
+  world.step(10);
+  EXPECT_TRUE(holder);
+}
+
 TEST_F(Particles, StartColourChangesOnlyNewParticles) {
   ParticleEmitter& e = make([](ParticleEmitter& p) {
     p.bursts = {{0.0f, 3}};
