@@ -73,6 +73,15 @@ void Animator::reportOnce(const std::string& what) {
 void Animator::prepare() {
   if (prepared_) return;
   prepared_ = true;
+  // Copies share their template's states: sort (and so unshare) only when something is out of
+  // order, which a loaded file's clips usually are not.
+  auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
+  bool sorted = true;
+  for (const AnimState& s : states.view()) {
+    for (const AnimCurve& c : s.clip.curves) sorted = sorted && std::is_sorted(c.keys.begin(), c.keys.end(), byTime);
+    sorted = sorted && std::is_sorted(s.clip.events.begin(), s.clip.events.end(), byTime);
+  }
+  if (sorted) return;
   for (AnimState& s : states) s.clip.sortByTime();
 }
 
@@ -114,7 +123,7 @@ void Animator::enter(int index) {
 void Animator::bindCurves() {
   bound_.clear();
   if (current_ < 0 || !attached()) return;
-  const AnimClip& clip = states[static_cast<std::size_t>(current_)].clip;
+  const AnimClip& clip = states.view()[static_cast<std::size_t>(current_)].clip;
   bound_.resize(clip.curves.size());
   for (std::size_t i = 0; i < clip.curves.size(); ++i) {
     const AnimCurve& c = clip.curves[i];
@@ -160,7 +169,7 @@ void Animator::bindCurves() {
 }
 
 void Animator::sample(float t) {
-  const AnimClip& clip = states[static_cast<std::size_t>(current_)].clip;
+  const AnimClip& clip = states.view()[static_cast<std::size_t>(current_)].clip;
   const std::size_t n = std::min(clip.curves.size(), bound_.size());
   for (std::size_t i = 0; i < n; ++i) {
     const AnimCurve& c = clip.curves[i];
@@ -210,8 +219,8 @@ void Animator::sample(float t) {
 }
 
 int Animator::pickTransition() {
-  const std::string& name = states[static_cast<std::size_t>(current_)].name;
-  for (const AnimTransition& tr : transitions) {
+  const std::string& name = states.view()[static_cast<std::size_t>(current_)].name;
+  for (const AnimTransition& tr : transitions.view()) {
     const bool fromAny = tr.from.empty() || tr.from == "*";
     if (!fromAny && tr.from != name) continue;
     const int to = stateIndex(tr.to);
@@ -235,7 +244,7 @@ void Animator::advance(float dt) {
   // At most one transition a frame, so a cycle of always-true transitions cannot spin.
   if (const int next = pickTransition(); next >= 0) enter(next);
 
-  const AnimState& state = states[static_cast<std::size_t>(current_)];
+  const AnimState& state = states.view()[static_cast<std::size_t>(current_)];
   const float step = std::max(0.0f, dt * speed * state.speed);
   const float len = state.clip.duration();
   stateElapsed_ += step;
@@ -268,7 +277,7 @@ void Animator::fireEvents(const std::vector<Window>& windows) {
   const std::uint32_t entry = entries_;
   const int state = current_;
   for (const Window& w : windows) {
-    const std::vector<AnimEvent>& events = states[static_cast<std::size_t>(state)].clip.events;
+    const std::vector<AnimEvent>& events = states.view()[static_cast<std::size_t>(state)].clip.events;
     for (const AnimEvent& e : events) {
       const bool inside = (w.includeFrom ? e.time >= w.from : e.time > w.from) && e.time <= w.to;
       if (!inside) continue;

@@ -27,6 +27,7 @@
 
 #include "engine/anim/AnimState.h"
 #include "engine/core/Component.h"
+#include "engine/core/CowVector.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Schema.h"
@@ -40,10 +41,10 @@ class Animator : public Component {
  public:
   /// The state entered when the animator is enabled ("" for the first state).
   std::string defaultState;
-  /// The states, each with its clip.
-  std::vector<AnimState> states;
-  /// Transitions, checked in order (the first that holds is taken).
-  std::vector<AnimTransition> transitions;
+  /// The states, each with its clip. Copies of an animator share these until one is edited.
+  CowVector<AnimState> states;
+  /// Transitions, checked in order (the first that holds is taken); shared like the states.
+  CowVector<AnimTransition> transitions;
   /// Flags and their values (scene files give start values; setBool adds missing ones).
   std::vector<AnimFlag> flags;
   /// Playback speed factor of every state.

@@ -35,6 +35,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/Color.h"
+#include "engine/core/CowVector.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
@@ -199,6 +200,13 @@ struct IsVector<std::vector<X, A>> : std::true_type {
   using Element = X;
 };
 
+template <class X>
+struct IsCowVector : std::false_type {};
+template <class X>
+struct IsCowVector<CowVector<X>> : std::true_type {
+  using Element = X;
+};
+
 template <class T>
 concept HasResourceTraits = requires { ResourceTraits<T>::kind; };
 
@@ -243,8 +251,9 @@ FieldType fieldTypeOf() {
     t.refGet = [](const void* v) { return static_cast<const M*>(v)->objectId(); };
     t.refSet = [](void* v, ObjectId id) { *static_cast<M*>(v) = M::fromId(id); };
     return t;
-  } else if constexpr (IsVector<M>::value) {
-    using E = typename IsVector<M>::Element;
+  } else if constexpr (IsVector<M>::value || IsCowVector<M>::value) {
+    // A CowVector reads like a vector; arrayAt() is an edit and unshares it first.
+    using E = typename M::value_type;
     FieldType t = simple<M>(FieldKind::Array);
     auto element = std::make_shared<FieldType>(fieldTypeOf<E>());
     t.hasRefs = element->hasRefs;
