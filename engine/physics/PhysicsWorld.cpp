@@ -335,6 +335,9 @@ void PhysicsWorld::addToList(Collider& c) {
 void PhysicsWorld::removeFromList(Collider& c) {
   if (c.role_ == Collider::Role::Static) {
     --staticCount_;
+    // An object on its way out takes its transform with it: leave the watch (a stray
+    // notification finds no body and is ignored) rather than scan its components.
+    if (c.gameObject().isDestroying()) return;
     // Stop watching unless another static collider of the object still needs it.
     bool watched = false;
     for (const auto& comp : c.gameObject().components()) {
