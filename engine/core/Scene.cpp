@@ -102,11 +102,22 @@ void Scene::tagAdded(GameObject& o) {
   }
 }
 
+Scene::TagList* Scene::tagListOf(const std::string& tag) {
+  for (const auto& [name, cached] : recentTags_)
+    if (cached && name == tag) return cached;
+  auto found = tags_.find(tag);
+  if (found == tags_.end()) return nullptr;
+  recentTags_[nextRecentTag_] = {tag, &found->second};
+  nextRecentTag_ = (nextRecentTag_ + 1) % recentTags_.size();
+  return &found->second;
+}
+
 void Scene::tagRemoved(GameObject& o) {
   if (o.tag_.empty()) return;
-  auto found = tags_.find(o.tag_);
-  if (found == tags_.end()) return;
-  TagList& list = found->second;
+  // Destroyed tiles leave in runs of one tag: the recent-list cache saves hashing each name.
+  TagList* found = tagListOf(o.tag_);
+  if (!found) return;
+  TagList& list = *found;
   auto it = std::lower_bound(list.entries.begin(), list.entries.end(), o.serial_,
                              [](const TagEntry& e, std::uint64_t s) { return e.serial < s; });
   if (it != list.entries.end() && it->serial == o.serial_ && it->object == &o) {

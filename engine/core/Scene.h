@@ -121,6 +121,7 @@ class Scene {
   std::uint64_t nextSerial() { return ++serial_; }
   void tagAdded(GameObject& o);
   void tagRemoved(GameObject& o);
+  TagList* tagListOf(const std::string& tag);  // the list of a tag, or nullptr (via the recent cache)
   void componentAttached(Component& c);
   void behaviourBecameLive(Behaviour& b);
   void teardown(GameObject& o);       // disable + onDestroy + unregister, subtree
