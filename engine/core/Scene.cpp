@@ -118,11 +118,21 @@ void Scene::tagRemoved(GameObject& o) {
   TagList* found = tagListOf(o.tag_);
   if (!found) return;
   TagList& list = *found;
-  auto it = std::lower_bound(list.entries.begin(), list.entries.end(), o.serial_,
-                             [](const TagEntry& e, std::uint64_t s) { return e.serial < s; });
-  if (it != list.entries.end() && it->serial == o.serial_ && it->object == &o) {
-    it->object = nullptr;
+  // Objects usually leave in creation order (the oldest tiles, each with its children in the
+  // order they were made), so the entry after the last one removed is the likely match; any
+  // other position is found by binary search.
+  auto& entries = list.entries;
+  std::size_t i = list.removeHint;
+  if (i >= entries.size() || entries[i].serial != o.serial_) {
+    i = static_cast<std::size_t>(
+        std::lower_bound(entries.begin(), entries.end(), o.serial_,
+                         [](const TagEntry& e, std::uint64_t s) { return e.serial < s; }) -
+        entries.begin());
+  }
+  if (i < entries.size() && entries[i].serial == o.serial_ && entries[i].object == &o) {
+    entries[i].object = nullptr;
     ++list.holes;
+    list.removeHint = i + 1;
   }
 }
 
@@ -316,6 +326,7 @@ void Scene::flushDestroyed() {
     if (list.holes == 0) continue;
     std::erase_if(list.entries, [](const TagEntry& e) { return e.object == nullptr; });
     list.holes = 0;
+    list.removeHint = 0;  // the oldest go first: the next removal is most likely at the front
   }
 }
 

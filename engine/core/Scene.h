@@ -115,6 +115,7 @@ class Scene {
   struct TagList {
     std::vector<TagEntry> entries;
     std::size_t holes = 0;
+    std::size_t removeHint = 0;  // where tagRemoved() looks first (checked, so any value is safe)
   };
 
   static bool isRunnable(const Behaviour& b);
