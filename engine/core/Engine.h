@@ -52,14 +52,17 @@ class Engine {
     QF_ASSERT(module<M>() == nullptr, "module added twice");
     auto owned = std::make_unique<M>(std::forward<Args>(args)...);
     M& ref = *owned;
-    modules_.push_back({std::type_index(typeid(M)), std::move(owned)});
+    modules_.push_back({std::type_index(typeid(M)), moduleKey<M>(), std::move(owned)});
     return ref;
   }
   /// The module of exactly type M, or nullptr.
   template <class M>
   [[nodiscard]] M* module() const {
+    // Components look their module up when they go live, thousands of times per level build:
+    // a key compare instead of type_info's, which compares type names with strcmp on a miss.
+    const void* key = moduleKey<M>();
     for (const auto& m : modules_)
-      if (m.type == std::type_index(typeid(M))) return static_cast<M*>(m.module.get());
+      if (m.key == key) return static_cast<M*>(m.module.get());
     return nullptr;
   }
 
@@ -100,8 +103,15 @@ class Engine {
  private:
   void reportHookError(Behaviour& b, const char* hook, const char* what);
 
+  // One address per module type (the whole engine is linked into one program).
+  template <class M>
+  static const void* moduleKey() {
+    static const char key = 0;
+    return &key;
+  }
   struct ModuleEntry {
     std::type_index type;
+    const void* key;
     std::unique_ptr<EngineModule> module;
   };
 
