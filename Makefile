@@ -5,8 +5,9 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc)
 BUILD_DIR := build/$(PRESET)
 ARGS ?=
+CTEST_ARGS ?=
 
-.PHONY: all deps configure build play test bench clean
+.PHONY: all deps configure build play test test-sanitize bench clean
 
 all: build
 
@@ -24,7 +25,12 @@ play: build
 	@$(BUILD_DIR)/app/quillfen $(ARGS)
 
 test: build
-	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure $(if $(CI),--no-tests=error,)
+	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure $(if $(CI),--no-tests=error,) $(CTEST_ARGS)
+
+# Every test that needs no GL context, built with AddressSanitizer and UBSan (the GL stack's own
+# allocations would drown the leak report in what is not ours).
+test-sanitize:
+	@$(MAKE) --no-print-directory test PRESET=asan CTEST_ARGS="-LE gl"
 
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
