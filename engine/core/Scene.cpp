@@ -337,7 +337,13 @@ void Scene::flushDestroyed() {
 struct Scene::CopyState {
   std::vector<std::pair<std::uint64_t, Object*>> ids;
   std::vector<std::pair<Component*, const Schema*>> withRefs;
-  std::vector<std::pair<std::uint64_t, Object*>> table;  // the remap table (see copyTree)
+  struct Mapped {
+    std::uint64_t from = 0;
+    Object* to = nullptr;
+    std::uint64_t stamp = 0;
+  };
+  std::vector<Mapped> table;  // the remap table, by the original's handle slot (see copyTree)
+  std::uint64_t stamp = 0;
   bool inUse = false;
 
   // The few component types of the templates being copied, kept from copy to copy (a type's
@@ -390,35 +396,23 @@ GameObject& Scene::copyTree(const GameObject& original, GameObject* parent) {
   state.withRefs.clear();
   GameObject& copy = cloneTree(original, parent, state);
 
-  // References into the copied hierarchy now point at the copy. A small open-addressing table
-  // (original handle -> copy), rebuilt per copy: a tile holds a dozen references into a couple
-  // of dozen objects, and each lookup is then one or two probes.
+  // References into the copied hierarchy now point at the copy. Original handle -> copy goes
+  // through a table indexed by the original's handle slot, each entry stamped with the copy it
+  // belongs to, so nothing is cleared or hashed per copy and each lookup is one probe.
   if (!state.withRefs.empty()) {
-    const std::size_t n = state.ids.size();
-    std::size_t capacity = 16;
-    unsigned bits = 4;
-    while (capacity < 2 * n) {
-      capacity *= 2;
-      ++bits;
-    }
+    const std::uint64_t stamp = ++state.stamp;
     auto& table = state.table;
-    table.assign(capacity, {0, nullptr});
-    const std::size_t mask = capacity - 1;
-    auto slotOf = [bits](std::uint64_t key) {
-      return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-    };
-    for (const auto& [from, to] : state.ids) {  // a live object's handle is never 0 (index 0 is the null handle)
-      std::size_t i = slotOf(from);
-      while (table[i].first != 0) i = (i + 1) & mask;
-      table[i] = {from, to};
+    for (const auto& [from, to] : state.ids) {
+      const std::size_t index = std::bit_cast<ObjectId>(from).index;
+      if (index >= table.size()) table.resize(std::max<std::size_t>(index + 1, table.size() * 2));
+      table[index] = {from, to, stamp};
     }
-    auto remap = [&table, mask, slotOf](ObjectId id) -> ObjectId {
-      const std::uint64_t key = std::bit_cast<std::uint64_t>(id);
-      if (key == 0) return id;
-      for (std::size_t i = slotOf(key);; i = (i + 1) & mask) {
-        if (table[i].first == key) return table[i].second->objectId();
-        if (table[i].first == 0) return id;
+    auto remap = [&table, stamp](ObjectId id) -> ObjectId {
+      if (id.index < table.size()) {
+        const auto& e = table[id.index];
+        if (e.stamp == stamp && e.from == std::bit_cast<std::uint64_t>(id)) return e.to->objectId();
       }
+      return id;
     };
     for (const auto& [component, schema] : state.withRefs) schema->remapRefs(component, remap);
   }
