@@ -367,7 +367,10 @@ struct Scene::CopyState {
 GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyState& state) {
   GameObject& copy = createObject(src.name_, parent);
   copy.layer_ = src.layer_;
-  if (!src.tag_.empty()) copy.setTag(src.tag_);
+  if (!src.tag_.empty()) {
+    copy.tag_ = src.tag_;  // a new object has no tag to drop: file it directly
+    tagAdded(copy);
+  }
   copy.transform_.setLocalPose(src.transform_.localPosition(), src.transform_.localRotation(),
                                src.transform_.localScale());
   copy.activeSelf_ = src.activeSelf_;
