@@ -89,12 +89,12 @@ BulletBlocks& bulletBlocks() {
   return *blocks;
 }
 
-void* takeBulletBlock(std::size_t size) {
+[[maybe_unused]] void* takeBulletBlock(std::size_t size) {
   void* p = bulletBlocks().take(size);
   if (p && size > BulletBlocks::kMaxSize) std::memset(p, 0, size);
   return p;
 }
-void giveBulletBlock(void* p) { bulletBlocks().give(p); }
+[[maybe_unused]] void giveBulletBlock(void* p) { bulletBlocks().give(p); }
 
 #if !defined(__SANITIZE_ADDRESS__)
 [[maybe_unused]] const bool kBulletBlocksInstalled = [] {
