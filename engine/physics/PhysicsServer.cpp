@@ -24,6 +24,7 @@ namespace {
 // zeroed as calloc's were. Each block carries its size class in a 16-byte header, so blocks
 // keep Bullet's 16-byte alignment. Installed during static initialisation, before any Bullet
 // object exists (PhysicsServer makes them at run time), so every block freed is one of ours.
+#if !defined(__SANITIZE_ADDRESS__)  // under AddressSanitizer Bullet keeps its own allocator
 class BulletBlocks {
  public:
   static constexpr std::size_t kGrain = 16;
@@ -96,7 +97,6 @@ BulletBlocks& bulletBlocks() {
 }
 [[maybe_unused]] void giveBulletBlock(void* p) { bulletBlocks().give(p); }
 
-#if !defined(__SANITIZE_ADDRESS__)
 [[maybe_unused]] const bool kBulletBlocksInstalled = [] {
   btAlignedAllocSetCustom(&takeBulletBlock, &giveBulletBlock);
   return true;
