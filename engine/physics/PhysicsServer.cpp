@@ -217,6 +217,17 @@ int treeDepth(const btDbvtNode* n) {
 }  // namespace
 
 struct PhysicsServer::Impl {
+  // Fills a hit from what Bullet reported about the nearest object it met.
+  void describeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal, btScalar fraction,
+                   BodyHit& hit) const {
+    const auto index = static_cast<std::uint32_t>(object->getUserIndex());
+    hit.body = {index, slots[index].generation};
+    hit.user = slots[index].user;
+    hit.point = toGlm(point);
+    hit.normal = glm::normalize(toGlm(normal));
+    hit.fraction = fraction;
+  }
+
   struct ShapeEntry {
     std::unique_ptr<btCollisionShape> shape;
     int refs = 0;
@@ -747,12 +758,7 @@ bool PhysicsServer::rayCast(const glm::vec3& origin, const glm::vec3& direction,
   } cb(from, to, layerMask);
   m.world.rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
-  const auto index = static_cast<std::uint32_t>(cb.m_collisionObject->getUserIndex());
-  hit.body = {index, m.slots[index].generation};
-  hit.user = m.slots[index].user;
-  hit.point = toGlm(cb.m_hitPointWorld);
-  hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
-  hit.fraction = cb.m_closestHitFraction;
+  m.describeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, hit);
   return true;
 }
 
@@ -793,12 +799,7 @@ bool PhysicsServer::sweep(PhysicsBody body, const glm::vec3& from, const glm::ve
   } cb(s.object, start.getOrigin(), end.getOrigin());
   m.world.convexSweepTest(static_cast<const btConvexShape*>(s.object->getCollisionShape()), start, end, cb, 0.0f);
   if (!cb.hasHit()) return false;
-  const auto index = static_cast<std::uint32_t>(cb.m_hitCollisionObject->getUserIndex());
-  hit.body = {index, m.slots[index].generation};
-  hit.user = m.slots[index].user;
-  hit.point = toGlm(cb.m_hitPointWorld);
-  hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
-  hit.fraction = cb.m_closestHitFraction;
+  m.describeHit(cb.m_hitCollisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, hit);
   return true;
 }
 
