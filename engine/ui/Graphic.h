@@ -3,6 +3,9 @@
 // the rect of the RectTransform on its object; without one it draws nothing and takes no
 // pointer presses. Disabling the component hides it (its children still draw).
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 
@@ -10,6 +13,10 @@ namespace qf {
 
 class OverlayList;
 struct ScreenRect;
+
+/// `v` kept within 0..1, NaN counting as 0: fills and bar values show at most full and at least
+/// empty whatever they are fed.
+inline float clampUnit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 class Graphic : public Component {
  public:

@@ -8,13 +8,9 @@
 
 namespace qf {
 
-namespace {
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
-}  // namespace
+float Image::fillAmount() const { return clampUnit(fillAmount_); }
 
-float Image::fillAmount() const { return clamp01(fillAmount_); }
-
-void Image::setFillAmount(float amount) { fillAmount_ = clamp01(amount); }
+void Image::setFillAmount(float amount) { fillAmount_ = clampUnit(amount); }
 
 void Image::draw(OverlayList& out, const ScreenRect& rect, float pixelScale) const {
   OverlayRect r;

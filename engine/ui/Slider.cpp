@@ -8,13 +8,9 @@
 
 namespace qf {
 
-namespace {
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
-}  // namespace
+float Slider::value() const { return clampUnit(value_); }
 
-float Slider::value() const { return clamp01(value_); }
-
-void Slider::setValue(float v) { value_ = clamp01(v); }
+void Slider::setValue(float v) { value_ = clampUnit(v); }
 
 void Slider::draw(OverlayList& out, const ScreenRect& rect, float pixelScale) const {
   OverlayRect r;
