@@ -24,8 +24,6 @@ class Behaviour : public Component {
 
   virtual void awake() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void lateUpdate() {}
   /// A collider began to overlap a trigger of this object (or this object's trigger).
   virtual void onTriggerEnter(Collider& /*other*/) {}
   /// Called on every fixed step while the overlap lasts, the entry step included.
@@ -55,11 +53,21 @@ class Behaviour : public Component {
   friend class GameObject;
   friend class RoutineScheduler;
 
+  // update() every frame while live, lateUpdate() after routines and tweens. Override them
+  // (in any access section). The base versions only note that the hook is not overridden, and
+  // the scene stops calling it: a level holds thousands of behaviours that have no per-frame
+  // work in one or both passes. Being private, they cannot be called from an override.
+  virtual void update() { noUpdate_ = true; }
+  virtual void lateUpdate() { noLateUpdate_ = true; }
+
   bool awoken_ = false;
   bool started_ = false;
   bool pendingStart_ = false;
+  bool noUpdate_ = false;
+  bool noLateUpdate_ = false;
   int routineCount_ = 0;
-  std::size_t listIndex_ = 0;  // position in the scene's update list
+  std::size_t updateIndex_ = 0;      // position in the scene's update list
+  std::size_t lateUpdateIndex_ = 0;  // position in the scene's late-update list
 };
 
 }  // namespace qf

@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/ObjectLists.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 
@@ -22,11 +24,12 @@ namespace qf {
 class Component;
 class GameObject;
 class Scene;
+struct SceneTagList;
 
 /// The live children of an object, in order (a view: holes left by removals are skipped).
 class ChildRange {
  public:
-  using Storage = std::vector<std::unique_ptr<GameObject>>;
+  using Storage = ChildList;
   class iterator {
    public:
     iterator(const std::unique_ptr<GameObject>* at, const std::unique_ptr<GameObject>* end) : at_(at), end_(end) {
@@ -107,7 +110,7 @@ class GameObject final : public Object {
   template <class T>
   [[nodiscard]] T* getComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (T* t = componentAs<T>(c.get())) return t;
     return nullptr;
   }
   /// First component of type T on this object or a descendant (depth first), or nullptr.
@@ -119,7 +122,7 @@ class GameObject final : public Object {
   [[nodiscard]] std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
 
   /// Components in the order they were added (destroyed ones drop out at the end of the frame).
-  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  [[nodiscard]] const ComponentList& components() const { return components_; }
 
   /// Parent object, or nullptr at the top level.
   [[nodiscard]] GameObject* parent() const;
@@ -136,6 +139,14 @@ class GameObject final : public Object {
   friend class Scene;
   friend class Transform;
 
+  /// `c` as a T, or nullptr. Lookups are mostly for a component's exact type: the same
+  /// type_info object (one per type in a program) settles those without a dynamic_cast.
+  template <class T>
+  static T* componentAs(Component* c) {
+    if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c);
+    return dynamic_cast<T*>(c);
+  }
+
   void compactChildren() const;
   void adoptChild(std::unique_ptr<GameObject> child);
   std::unique_ptr<GameObject> releaseChild(GameObject& child);
@@ -145,6 +156,7 @@ class GameObject final : public Object {
   Scene* scene_;
   std::string name_;
   std::string tag_;
+  SceneTagList* tagList_ = nullptr;  // the scene's list of tag_, while filed there
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when attached to an active parent
@@ -154,9 +166,9 @@ class GameObject final : public Object {
   Transform transform_{*this};
   GameObject* owner_ = nullptr;  // parent, or the scene's hidden root
   std::size_t indexInOwner_ = 0;
-  mutable std::vector<std::unique_ptr<GameObject>> children_;
+  mutable ChildList children_;
   mutable std::size_t childHoles_ = 0;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
 };
 
 void GameObject::visitDepthFirst(const auto& fn, bool includeInactive) const {
@@ -180,7 +192,7 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const 
   visitDepthFirst(
       [&](const GameObject& o) {
         for (const auto& c : o.components_)
-          if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+          if (T* t = componentAs<T>(c.get())) out.push_back(t);
       },
       includeInactive);
   return out;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <new>
-#include <vector>
 
 #include "engine/core/Assert.h"
 
@@ -15,8 +14,14 @@ struct Slot {
   std::uint32_t nextFree = 0;
 };
 
+// Every object construction, destruction and handle lookup comes through here, so the table is
+// plain data with constant initialisation (no first-use guard, nothing to destroy at exit:
+// objects in static storage may be deleted after every other static). Its storage is never
+// given back; it only grows to the largest number of objects alive at once.
 struct HandleTable {
-  std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty: the null handle
+  Slot* slots = nullptr;
+  std::uint32_t size = 0;  // slots in use (slot 0 stays empty: the null handle)
+  std::uint32_t capacity = 0;
   std::uint32_t freeHead = 0;
   std::size_t live = 0;
 
@@ -25,8 +30,8 @@ struct HandleTable {
     if (index != 0) {
       freeHead = slots[index].nextFree;
     } else {
-      index = static_cast<std::uint32_t>(slots.size());
-      slots.emplace_back();
+      if (size == capacity) grow();
+      index = size++;
     }
     Slot& slot = slots[index];
     slot.object = object;
@@ -42,6 +47,18 @@ struct HandleTable {
     slot.nextFree = freeHead;
     freeHead = id.index;
     --live;
+  }
+
+  void grow() {
+    const std::uint32_t more = capacity == 0 ? 4096 : capacity;
+    QF_ASSERT(capacity <= UINT32_MAX - more, "object handle table is full");
+    auto* bigger = static_cast<Slot*>(::operator new(sizeof(Slot) * (capacity + more)));
+    for (std::uint32_t i = 0; i < capacity; ++i) new (bigger + i) Slot(slots[i]);
+    for (std::uint32_t i = capacity; i < capacity + more; ++i) new (bigger + i) Slot();
+    ::operator delete(slots);
+    slots = bigger;
+    capacity += more;
+    if (size == 0) size = 1;  // reserve the null handle's slot
   }
 };
 
@@ -96,27 +113,22 @@ class ObjectPool {
   char* end_ = nullptr;
 };
 
-ObjectPool& pool() {
-  // Never destroyed: objects in static storage may be deleted after any other static.
-  static ObjectPool* instance = new ObjectPool();
-  return *instance;
-}
+constinit ObjectPool gPool;
+constinit HandleTable gTable;
 
-HandleTable& table() {
-  static HandleTable instance;
-  return instance;
-}
+ObjectPool& pool() { return gPool; }
+HandleTable& table() { return gTable; }
 
 }  // namespace
 
 Object::Object() : id_(table().acquire(this)) {}
 
-void* Object::operator new(std::size_t size) {
+void* Object::allocateBlock(std::size_t size) {
   if (!kPooled || size > ObjectPool::kMaxSize) return ::operator new(size);
   return pool().take(size);
 }
 
-void Object::operator delete(void* block, std::size_t size) noexcept {
+void Object::freeBlock(void* block, std::size_t size) noexcept {
   if (!block) return;
   if (!kPooled || size > ObjectPool::kMaxSize) {
     ::operator delete(block, size);
@@ -125,11 +137,15 @@ void Object::operator delete(void* block, std::size_t size) noexcept {
   pool().give(block, size);
 }
 
+void* Object::operator new(std::size_t size) { return allocateBlock(size); }
+
+void Object::operator delete(void* block, std::size_t size) noexcept { freeBlock(block, size); }
+
 Object::~Object() { table().release(id_); }
 
 Object* Object::resolve(ObjectId id) {
   const HandleTable& t = table();
-  if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
+  if (id.index == 0 || id.index >= t.size) return nullptr;
   const Slot& slot = t.slots[id.index];
   return slot.generation == id.generation ? slot.object : nullptr;
 }

@@ -45,6 +45,10 @@ class Object {
   /// Sizes over 1 KiB and sanitizer builds use the global allocator.
   static void* operator new(std::size_t size);
   static void operator delete(void* block, std::size_t size) noexcept;
+  /// A raw block of `size` bytes (aligned like ::operator new) from the same pool; for per-object buffers
+  /// (see PoolAllocator.h). Give it back with freeBlock and the same size.
+  static void* allocateBlock(std::size_t size);
+  static void freeBlock(void* block, std::size_t size) noexcept;
   /// Over-aligned types bypass the pool, in both directions.
   static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
   static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {

@@ -12,14 +12,13 @@
 
 namespace qf {
 
-Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
-  root_ = std::make_unique<GameObject>(*this, "", 0);
-  root_->activeInHierarchy_ = true;
-}
+Scene::Scene(Engine& engine, std::string name) : Scene(std::move(name)) { engine_ = &engine; }
 
 Scene::Scene(std::string name) : name_(std::move(name)) {
   root_ = std::make_unique<GameObject>(*this, "", 0);
   root_->activeInHierarchy_ = true;
+  updates_.index = &Behaviour::updateIndex_;
+  lateUpdates_.index = &Behaviour::lateUpdateIndex_;
 }
 
 Scene::~Scene() {
@@ -32,7 +31,7 @@ Engine& Scene::engine() const {
   return *engine_;
 }
 
-const std::vector<std::unique_ptr<GameObject>>& Scene::rootObjects() const {
+const ChildList& Scene::rootObjects() const {
   if (root_->childHoles_ > 0) root_->compactChildren();
   return root_->children_;
 }
@@ -88,6 +87,7 @@ void Scene::tagAdded(GameObject& o) {
     nextRecentTag_ = (nextRecentTag_ + 1) % recentTags_.size();
   }
   TagList& list = *found;
+  o.tagList_ = found;
   if (list.entries.empty() || list.entries.back().serial < o.serial_) {
     list.entries.push_back(TagEntry{o.serial_, &o});  // the usual case: a new object
     return;
@@ -102,21 +102,10 @@ void Scene::tagAdded(GameObject& o) {
   }
 }
 
-Scene::TagList* Scene::tagListOf(const std::string& tag) {
-  for (const auto& [name, cached] : recentTags_)
-    if (cached && name == tag) return cached;
-  auto found = tags_.find(tag);
-  if (found == tags_.end()) return nullptr;
-  recentTags_[nextRecentTag_] = {tag, &found->second};
-  nextRecentTag_ = (nextRecentTag_ + 1) % recentTags_.size();
-  return &found->second;
-}
-
 void Scene::tagRemoved(GameObject& o) {
-  if (o.tag_.empty()) return;
-  // Destroyed tiles leave in runs of one tag: the recent-list cache saves hashing each name.
-  TagList* found = tagListOf(o.tag_);
+  TagList* found = o.tagList_;
   if (!found) return;
+  o.tagList_ = nullptr;
   TagList& list = *found;
   // Objects usually leave in creation order (the oldest tiles, each with its children in the
   // order they were made), so the entry after the last one removed is the likely match; any
@@ -161,37 +150,46 @@ GameObject* Scene::find(std::string_view path) const {
 // ---- behaviours ---------------------------------------------------------------------------
 
 void Scene::componentAttached(Component& c) {
-  // Behaviours join the update list when they start (runStarts), not here: a level holds
+  // Behaviours join the hook lists when they start (runStarts), not here: a level holds
   // thousands that never go live (the pickups of inactive tile children), and every frame's
   // update and late-update passes would otherwise walk past each of them.
-  if (auto* b = c.asBehaviour()) b->listIndex_ = kNotListed;
+  if (auto* b = c.asBehaviour()) b->updateIndex_ = b->lateUpdateIndex_ = kNotListed;
 }
 
-void Scene::listStarted(Behaviour& b) {
+void Scene::HookList::add(Behaviour& b) {
   // Creation order: almost always the newest, so this is an append; a behaviour of an old object
   // that starts late (first activated long after it was made) is inserted in its place.
-  if (behaviourHoles_ > 0 && !behaviours_.empty() && behaviours_.back() == nullptr) compactBehaviours();
-  if (behaviours_.empty() || behaviours_.back()->serial() < b.serial()) {
-    b.listIndex_ = behaviours_.size();
-    behaviours_.push_back(&b);
+  if (holes > 0 && !items.empty() && items.back() == nullptr) compact();
+  if (items.empty() || items.back()->serial() < b.serial()) {
+    b.*index = items.size();
+    items.push_back(&b);
     return;
   }
-  if (behaviourHoles_ > 0) compactBehaviours();
-  auto at = std::lower_bound(behaviours_.begin(), behaviours_.end(), b.serial(),
+  if (holes > 0) compact();
+  auto at = std::lower_bound(items.begin(), items.end(), b.serial(),
                              [](const Behaviour* x, std::uint64_t s) { return x->serial() < s; });
-  at = behaviours_.insert(at, &b);
-  for (auto it = at; it != behaviours_.end(); ++it) (*it)->listIndex_ = static_cast<std::size_t>(it - behaviours_.begin());
+  at = items.insert(at, &b);
+  for (auto it = at; it != items.end(); ++it) (*it)->*index = static_cast<std::size_t>(it - items.begin());
 }
 
-void Scene::compactBehaviours() {
-  std::size_t out = 0;
-  for (Behaviour* b : behaviours_) {
-    if (!b) continue;
-    b->listIndex_ = out;
-    behaviours_[out++] = b;
+void Scene::HookList::remove(Behaviour& b) {
+  const std::size_t i = b.*index;
+  if (i < items.size() && items[i] == &b) {
+    items[i] = nullptr;
+    ++holes;
   }
-  behaviours_.resize(out);
-  behaviourHoles_ = 0;
+  b.*index = kNotListed;
+}
+
+void Scene::HookList::compact() {
+  std::size_t out = 0;
+  for (Behaviour* b : items) {
+    if (!b) continue;
+    b->*index = out;
+    items[out++] = b;
+  }
+  items.resize(out);
+  holes = 0;
 }
 
 void Scene::behaviourBecameLive(Behaviour& b) {
@@ -221,17 +219,30 @@ void Scene::runStarts() {
     // An earlier start() may have destroyed or deactivated a later one.
     if (Object::resolve(b->objectId()) != b || b->started_ || !b->live_ || b->isDestroying()) continue;
     b->started_ = true;
-    listStarted(*b);
+    if (!b->noUpdate_) updates_.add(*b);
+    if (!b->noLateUpdate_) lateUpdates_.add(*b);
     engine_->invokeHook(*b, "start", [b] { b->start(); });
   }
 }
 
+template <class Call>
+void Scene::runHook(HookList& list, bool Behaviour::*notOverridden, const char* hook, Call call) {
+  // Behaviours started during the pass join the list; they run from the next frame on.
+  const std::size_t n = list.items.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = list.items[i];
+    if (!b || !isRunnable(*b)) continue;
+    engine_->invokeHook(*b, hook, [&] { call(*b); });
+    if (b->*notOverridden && list.items[i] == b) list.remove(*b);  // nothing to do there, ever
+  }
+}
+
 void Scene::runUpdates() {
-  forEachLiveBehaviour([this](Behaviour& b) { engine_->invokeHook(b, "update", [&b] { b.update(); }); });
+  runHook(updates_, &Behaviour::noUpdate_, "update", [](Behaviour& b) { b.update(); });
 }
 
 void Scene::runLateUpdates() {
-  forEachLiveBehaviour([this](Behaviour& b) { engine_->invokeHook(b, "lateUpdate", [&b] { b.lateUpdate(); }); });
+  runHook(lateUpdates_, &Behaviour::noLateUpdate_, "lateUpdate", [](Behaviour& b) { b.lateUpdate(); });
 }
 
 // ---- destruction --------------------------------------------------------------------------
@@ -242,6 +253,9 @@ void Scene::destroy(GameObject& object) {
   struct Marker {
     static void mark(GameObject& o) {
       o.destroying_ = true;
+      // Components carry the mark themselves: the frame's hook passes ask every behaviour, and
+      // must not need to visit its object to learn it is going.
+      for (auto& c : o.components_) c->destroying_ = true;
       for (GameObject& c : o.children()) mark(c);
     }
   };
@@ -277,10 +291,8 @@ void Scene::teardown(Component& c) {
 void Scene::unregister(Component& c) {
   auto* b = c.asBehaviour();
   if (!b || !isLive()) return;
-  if (b->listIndex_ < behaviours_.size() && behaviours_[b->listIndex_] == b) {
-    behaviours_[b->listIndex_] = nullptr;
-    ++behaviourHoles_;
-  }
+  updates_.remove(*b);
+  lateUpdates_.remove(*b);
 }
 
 void Scene::teardown(GameObject& o) {
@@ -321,7 +333,8 @@ void Scene::flushDestroyed() {
   parentsWithHoles_.clear();
   if (root_->childHoles_ > 0) root_->compactChildren();
 
-  if (behaviourHoles_ > 0) compactBehaviours();
+  if (updates_.holes > 0) updates_.compact();
+  if (lateUpdates_.holes > 0) lateUpdates_.compact();
   for (auto& [tag, list] : tags_) {
     if (list.holes == 0) continue;
     std::erase_if(list.entries, [](const TagEntry& e) { return e.object == nullptr; });

@@ -22,6 +22,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Object.h"
+#include "engine/core/ObjectLists.h"
 
 namespace qf {
 
@@ -29,6 +30,18 @@ class Behaviour;
 class Component;
 class Engine;
 class GameObject;
+
+/// The objects of one tag in a scene, in creation order (nullptr where one left and the hole
+/// is not compacted yet). Each tagged object knows its list, so leaving it needs no lookup.
+struct SceneTagList {
+  struct Entry {
+    std::uint64_t serial;
+    GameObject* object;
+  };
+  std::vector<Entry> entries;
+  std::size_t holes = 0;
+  std::size_t removeHint = 0;  // where a removal looks first (checked, so any value is safe)
+};
 
 class Scene {
  public:
@@ -71,7 +84,7 @@ class Scene {
   /// Every object with `tag` that is active in the hierarchy, in creation order.
   [[nodiscard]] std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
   /// Top-level objects in order.
-  [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& rootObjects() const;
+  [[nodiscard]] const ChildList& rootObjects() const;
   /// Number of objects in the scene (destroyed ones leave at the end of the frame).
   [[nodiscard]] std::size_t objectCount() const { return objectCount_; }
 
@@ -93,43 +106,35 @@ class Scene {
   void runLateUpdates();
   void flushDestroyed();
 
-  /// Calls fn(Behaviour&) for every live behaviour in creation order (skips ones being destroyed).
-  template <class Fn>
-  void forEachLiveBehaviour(Fn&& fn) {
-    const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Behaviour* b = behaviours_[i];
-      if (b && isRunnable(*b)) fn(*b);
-    }
-  }
-
  private:
   friend class GameObject;
   friend class Component;
   friend class Transform;
 
-  struct TagEntry {
-    std::uint64_t serial;
-    GameObject* object;
-  };
-  struct TagList {
-    std::vector<TagEntry> entries;
+  using TagEntry = SceneTagList::Entry;
+  using TagList = SceneTagList;
+
+  // Started behaviours in creation order, one list per per-frame hook; nullptr where one left.
+  struct HookList {
+    std::vector<Behaviour*> items;
     std::size_t holes = 0;
-    std::size_t removeHint = 0;  // where tagRemoved() looks first (checked, so any value is safe)
+    std::size_t Behaviour::*index;  // the behaviour's own record of its position here
+    void add(Behaviour& b);
+    void remove(Behaviour& b);
+    void compact();
   };
+  template <class Call>
+  void runHook(HookList& list, bool Behaviour::*notOverridden, const char* hook, Call call);
 
   static bool isRunnable(const Behaviour& b);
   std::uint64_t nextSerial() { return ++serial_; }
   void tagAdded(GameObject& o);
   void tagRemoved(GameObject& o);
-  TagList* tagListOf(const std::string& tag);  // the list of a tag, or nullptr (via the recent cache)
   void componentAttached(Component& c);
   void behaviourBecameLive(Behaviour& b);
   void teardown(GameObject& o);       // disable + onDestroy + unregister, subtree
   void teardown(Component& c);
   void unregister(Component& c);
-  void listStarted(Behaviour& b);  // adds a behaviour that just started to the update list
-  void compactBehaviours();
   static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
   struct CopyState;
   GameObject& copyTree(const GameObject& original, GameObject* parent);
@@ -144,8 +149,8 @@ class Scene {
   std::unordered_map<std::string, TagList> tags_;
   std::array<std::pair<std::string, TagList*>, 4> recentTags_{};  // lists tagAdded() used last
   std::size_t nextRecentTag_ = 0;
-  std::vector<Behaviour*> behaviours_;  // started ones, creation order; nullptr where one was removed
-  std::size_t behaviourHoles_ = 0;
+  HookList updates_;
+  HookList lateUpdates_;
   std::vector<ObjectId> pendingStart_;
   std::vector<ObjectId> parentsWithHoles_;
   std::vector<std::vector<GameObject*>> heldRoots_;  // one list per open BuildScope

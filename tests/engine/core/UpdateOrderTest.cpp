@@ -1,5 +1,6 @@
 // Updates run in creation order, also for behaviours whose object was first activated long after
-// it was made (they join the update list when they start, in their place).
+// it was made (they join the update list when they start, in their place). Behaviours that do not
+// override one of the per-frame hooks drop out of that pass without disturbing the others.
 #include <string>
 #include <vector>
 
@@ -65,6 +66,69 @@ TEST(UpdateOrder, LateActivatedBehavioursTakeTheirCreationPlace) {
   log.clear();
   w.step();
   EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "d", "e", "a'", "c'", "d'", "e'"}));
+}
+
+struct UpdateOnly : Behaviour {
+  std::vector<std::string>* log = nullptr;
+  std::string id;
+  void update() override { log->push_back(id); }
+};
+
+struct LateOnly : Behaviour {
+  std::vector<std::string>* log = nullptr;
+  std::string id;
+  void lateUpdate() override { log->push_back(id + "'"); }
+};
+
+struct Neither : Behaviour {};
+
+// Behaviours with one hook, the other or none, mixed: each gets exactly its own hooks in
+// creation order, frame after frame, also after being disabled and enabled again and after
+// others around them left.
+TEST(UpdateOrder, EachPassCallsOnlyTheBehavioursThatHaveIt) {
+  std::vector<std::string> log;
+  test::TestWorld w;
+  Behaviour* paused = nullptr;
+  GameObject* doomed = nullptr;
+  w.load([&](Scene& s) {
+    auto& u1 = s.createObject("u1").addComponent<UpdateOnly>();
+    u1.log = &log;
+    u1.id = "u1";
+    s.createObject("n1").addComponent<Neither>();
+    auto& l1 = s.createObject("l1").addComponent<LateOnly>();
+    l1.log = &log;
+    l1.id = "l1";
+    doomed = &s.createObject("n2");
+    doomed->addComponent<Neither>();
+    auto& u2 = s.createObject("u2").addComponent<UpdateOnly>();
+    u2.log = &log;
+    u2.id = "u2";
+    auto& both = s.createObject("b").addComponent<Counter>();
+    both.log = &log;
+    both.id = "b";
+    paused = &both;
+  });
+  const std::vector<std::string> all{"u1", "u2", "b", "l1'", "b'"};
+  for (int frame = 0; frame < 3; ++frame) {
+    log.clear();
+    w.step();
+    EXPECT_EQ(log, all) << "frame " << frame;
+  }
+
+  paused->setEnabled(false);
+  w.scene().destroy(*doomed);
+  log.clear();
+  w.step();
+  EXPECT_EQ(log, (std::vector<std::string>{"u1", "u2", "l1'"}));
+
+  paused->setEnabled(true);
+  auto& late = w.scene().createObject("l2").addComponent<LateOnly>();
+  late.log = &log;
+  late.id = "l2";
+  w.step();  // l2 starts in this frame
+  log.clear();
+  w.step();
+  EXPECT_EQ(log, (std::vector<std::string>{"u1", "u2", "b", "l1'", "b'", "l2'"}));
 }
 
 }  // namespace
