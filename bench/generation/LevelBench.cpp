@@ -11,6 +11,13 @@
 #include <chrono>
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+// Under `valgrind --tool=callgrind --collect-atstart=no` only the timed regions are counted.
+#define QF_PROFILE_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define QF_PROFILE_TOGGLE() ((void)0)
+#endif
 
 #include "tests/game/generation/LevelWorld.h"
 
@@ -48,11 +55,13 @@ void BM_LevelBuild(benchmark::State& state) {
   LevelWorld& w = world();
   for (auto _ : state) {
     unload(w);
+    QF_PROFILE_TOGGLE();
     const auto t0 = Clock::now();
     if (!w.loadGameScene()) std::abort();
     w.step(1, 0.02f);
     w.step(1, 0.02f);
     state.SetIterationTime(secondsSince(t0));
+    QF_PROFILE_TOGGLE();
     if (w.generator().plaqueContainer->childCount() != 1512) state.SkipWithError("level not built");
   }
 }
@@ -73,10 +82,12 @@ void BM_BonusGroupFrame(benchmark::State& state) {
     const int rows = g.nbY;
     // Crossing the next multiple of 30 adds one count and one group in that frame.
     movePainterTo(30.0f * static_cast<float>(g.nbNormalGenerate) + 1.0f);
+    QF_PROFILE_TOGGLE();
     const auto t0 = Clock::now();
     w.step(1, 0.02f);
     physics.sync();  // what the next fixed step would do first with the new colliders
     state.SetIterationTime(secondsSince(t0));
+    QF_PROFILE_TOGGLE();
     if (g.nbY != rows + 21) state.SkipWithError("no group added");
     // Keep the scene from growing without bound: drop the old groups (not timed).
     state.PauseTiming();
@@ -100,9 +111,11 @@ void BM_Destroy189Frame(benchmark::State& state) {
     const std::size_t before = g.plaqueContainer->childCount();
     // Row 20 stands at 50.4: just past 50.4 + 17.5 the first group's 21 rows go, row 21 stays.
     movePainterTo(67.95f);
+    QF_PROFILE_TOGGLE();
     const auto t0 = Clock::now();
     w.step(1, 0.02f);
     state.SetIterationTime(secondsSince(t0));
+    QF_PROFILE_TOGGLE();
     if (before - g.plaqueContainer->childCount() != 189) state.SkipWithError("not 189 tiles removed");
   }
 }
@@ -114,9 +127,11 @@ void BM_SteadyFrame(benchmark::State& state) {
   GameManager::instance->isModeLancer = true;
   w.step(5, 0.02f);
   for (auto _ : state) {
+    QF_PROFILE_TOGGLE();
     const auto t0 = Clock::now();
     w.step(1, 0.02f);
     state.SetIterationTime(secondsSince(t0));
+    QF_PROFILE_TOGGLE();
   }
   if (w.generator().plaqueContainer->childCount() != 1512) state.SkipWithError("track not whole");
 }

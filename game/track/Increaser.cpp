@@ -11,7 +11,7 @@
 void Increaser::start() { obj = gameObject(); }
 
 void Increaser::update() {
-  const qf::GameObject* painter = findPainter(scene(), painterCache_);
+  const qf::GameObject* painter = findPainter(*this, painterCache_);
   if (!painter) return;
   if (painter->transform().position().z > transform().position().z + kRemoveDistance) scene().destroy(gameObject());
 }

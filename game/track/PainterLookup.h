@@ -6,16 +6,18 @@
 
 #include <cstdint>
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "game/common/Tags.h"
 
-/// The painter object, or nullptr when the scene has no active object tagged "Painter".
-inline qf::GameObject* findPainter(const qf::Scene& scene, qf::Ref<qf::GameObject>& cache) {
+/// The painter object of `asker`'s scene, or nullptr when it has no active object tagged
+/// "Painter". The scene is only visited when the cache no longer answers.
+inline qf::GameObject* findPainter(const qf::Component& asker, qf::Ref<qf::GameObject>& cache) {
   qf::GameObject* p = cache.get();
   if (p && p->activeInHierarchy() && p->compareTag(Tags::Painter)) return p;
-  p = scene.findWithTag(Tags::Painter);
+  p = asker.scene().findWithTag(Tags::Painter);
   cache = p;
   return p;
 }

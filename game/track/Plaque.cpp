@@ -80,7 +80,7 @@ void Plaque::start() {
 void Plaque::update() {
   const GameManager* gm = GameManager::instance.get();
   if (gm && gm->getIsEditMod()) return;
-  const qf::GameObject* painter = findPainter(scene(), painterCache_);
+  const qf::GameObject* painter = findPainter(*this, painterCache_);
   if (!painter) return;
   // Tiles do not move once laid: the world z is read again only when the pose may have changed.
   const qf::Transform& own = transform();

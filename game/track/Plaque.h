@@ -36,6 +36,14 @@ enum class TypePlaqueBonus : std::int32_t { DIAMS = 0, INCREASE = 1, NONE = 2 };
 QF_ENUM_NAMES(TypePlaqueBonus, "DIAMS", "INCREASE", "NONE");
 
 class Plaque : public qf::Behaviour {
+  // Run state of the per-frame removal: the cached painter (revalidated every frame) and the
+  // tile's world z with the transform version it was read at. Some 1,500 tiles run that step in
+  // every frame, so these come first, next to the behaviour's own state the frame loop reads.
+  qf::Ref<qf::GameObject> painterCache_;
+  float z_ = 0.0f;
+  std::uint32_t zVersion_ = 0;
+  bool zKnown_ = false;
+
  public:
   /// How far (world units along z) the painter must be past a tile before it goes.
   static constexpr float kRemoveDistance = 17.5f;
@@ -109,10 +117,4 @@ class Plaque : public qf::Behaviour {
   qf::Color borderColor = qf::Color::fromBytes(205, 205, 205, 255);
   qf::Color malusColor = qf::Color::fromBytes(255, 0, 118, 255);
   bool isBonus = false;
-  // Run state of the per-frame removal: the cached painter (revalidated every frame) and the
-  // tile's world z with the transform version it was read at.
-  qf::Ref<qf::GameObject> painterCache_;
-  float z_ = 0.0f;
-  std::uint32_t zVersion_ = 0;
-  bool zKnown_ = false;
 };
