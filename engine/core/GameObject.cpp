@@ -78,7 +78,10 @@ std::unique_ptr<GameObject> GameObject::releaseChild(GameObject& child) {
   if (child.indexInOwner_ + 1 == children_.size()) {
     children_.pop_back();  // the common case of the newest child leaves no hole
   } else {
-    if (childHoles_++ == 0) scene_->parentsWithHoles_.push_back(objectId());
+    if (childHoles_++ == 0 && !holesListed_) {
+      holesListed_ = true;
+      scene_->parentsWithHoles_.push_back(objectId());
+    }
   }
   return out;
 }

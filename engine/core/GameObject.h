@@ -168,6 +168,7 @@ class GameObject final : public Object {
   std::size_t indexInOwner_ = 0;
   mutable ChildList children_;
   mutable std::size_t childHoles_ = 0;
+  bool holesListed_ = false;  // in the scene's list of parents to compact
   ComponentList components_;
 };
 

@@ -159,7 +159,10 @@ void Scene::componentAttached(Component& c) {
 void Scene::HookList::add(Behaviour& b) {
   // Creation order: almost always the newest, so this is an append; a behaviour of an old object
   // that starts late (first activated long after it was made) is inserted in its place.
-  if (holes > 0 && !items.empty() && items.back() == nullptr) compact();
+  while (!items.empty() && items.back() == nullptr) {
+    items.pop_back();
+    --holes;
+  }
   if (items.empty() || items.back()->serial() < b.serial()) {
     b.*index = items.size();
     items.push_back(&b);
@@ -328,15 +331,28 @@ void Scene::flushDestroyed() {
   }
   destroyQueue_.clear();
 
-  for (ObjectId id : parentsWithHoles_)
-    if (auto* p = static_cast<GameObject*>(Object::resolve(id)); p && p->childHoles_ > 0) p->compactChildren();
-  parentsWithHoles_.clear();
-  if (root_->childHoles_ > 0) root_->compactChildren();
+  // Lists with holes are compacted once the holes are as many as the entries left: compacting
+  // touches every survivor (and renumbers it), so doing it each time a few leave would cost
+  // every frame in which tiles fall behind a pass over the whole track. Passes over a list
+  // skip its holes, so at worst they walk twice its live length.
+  std::size_t kept = 0;
+  for (ObjectId id : parentsWithHoles_) {
+    auto* p = static_cast<GameObject*>(Object::resolve(id));
+    if (!p) continue;
+    if (p->childHoles_ > 0 && !worthCompacting(p->childHoles_, p->children_.size())) {
+      parentsWithHoles_[kept++] = id;
+      continue;
+    }
+    if (p->childHoles_ > 0) p->compactChildren();
+    p->holesListed_ = false;
+  }
+  parentsWithHoles_.resize(kept);
+  if (worthCompacting(root_->childHoles_, root_->children_.size())) root_->compactChildren();
 
-  if (updates_.holes > 0) updates_.compact();
-  if (lateUpdates_.holes > 0) lateUpdates_.compact();
+  if (worthCompacting(updates_.holes, updates_.items.size())) updates_.compact();
+  if (worthCompacting(lateUpdates_.holes, lateUpdates_.items.size())) lateUpdates_.compact();
   for (auto& [tag, list] : tags_) {
-    if (list.holes == 0) continue;
+    if (!worthCompacting(list.holes, list.entries.size())) continue;
     std::erase_if(list.entries, [](const TagEntry& e) { return e.object == nullptr; });
     list.holes = 0;
     list.removeHint = 0;  // the oldest go first: the next removal is most likely at the front

@@ -127,6 +127,8 @@ class Scene {
   void runHook(HookList& list, bool Behaviour::*notOverridden, const char* hook, Call call);
 
   static bool isRunnable(const Behaviour& b);
+  /// Whether a list with `holes` of its `size` entries empty is due for compaction.
+  static bool worthCompacting(std::size_t holes, std::size_t size) { return holes > 0 && holes * 2 >= size; }
   std::uint64_t nextSerial() { return ++serial_; }
   void tagAdded(GameObject& o);
   void tagRemoved(GameObject& o);

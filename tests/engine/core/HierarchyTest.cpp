@@ -1,4 +1,8 @@
 // Transforms, re-parenting, activation and find-by-tag.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <glm/gtc/epsilon.hpp>
 #include <glm/gtx/quaternion.hpp>
 #include <gtest/gtest.h>
@@ -80,6 +84,58 @@ TEST(Hierarchy, RemovingChildrenKeepsTheOrderOfTheRest) {
   for (GameObject& c : parent->children()) names += c.name();
   EXPECT_EQ(names, "1245");
   EXPECT_EQ(parent->child(2).name(), "4");
+}
+
+struct NameLogger : Behaviour {
+  std::vector<std::string>* log = nullptr;
+  void update() override { log->push_back(gameObject().name()); }
+};
+
+// A long-lived parent whose oldest children leave a few at a time while new ones join, as the
+// track does: the child list, the tag list and the update list keep holes for a while and are
+// compacted later, and through all of it every view of them must match a plain model.
+TEST(Hierarchy, ListsWithHolesStayConsistentWhileChildrenComeAndGo) {
+  std::vector<std::string> log;
+  std::vector<std::string> model;  // live children, in order
+  int made = 0;
+  test::TestWorld w;
+  Ref<GameObject> parent;
+  auto add = [&](Scene& s) {
+    GameObject& c = s.createObject("c" + std::to_string(made++), parent.get());
+    c.setTag("T");
+    c.addComponent<NameLogger>().log = &log;
+    model.push_back(c.name());
+  };
+  w.load([&](Scene& s) {
+    parent = s.createObject("p");
+    for (int i = 0; i < 20; ++i) add(s);
+  });
+  w.step();
+  for (int frame = 0; frame < 30; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    Scene& s = w.scene();
+    // The two oldest and one from the middle leave; three join at the end.
+    std::vector<std::string> leaving{model[0], model[1], model[model.size() / 2]};
+    for (const std::string& name : leaving) s.destroy(*parent->childNamed(name));
+    std::erase_if(model, [&](const std::string& n) { return std::find(leaving.begin(), leaving.end(), n) != leaving.end(); });
+    for (int i = 0; i < 3; ++i) add(s);
+    if (frame == 5) {
+      parent->childNamed(model[2])->setTag("U");
+      parent->childNamed(model[2])->setTag("T");
+    }
+    log.clear();
+    w.step();
+    EXPECT_EQ(log, model);  // newcomers start and update in the next frame
+
+    std::vector<std::string> seen;
+    for (GameObject& c : parent->children()) seen.push_back(c.name());
+    EXPECT_EQ(seen, model);
+    std::vector<std::string> tagged;
+    for (GameObject* o : s.findAllWithTag("T")) tagged.push_back(o->name());
+    EXPECT_EQ(tagged, model);
+    ASSERT_EQ(parent->childCount(), model.size());
+    for (std::size_t i = 0; i < model.size(); ++i) EXPECT_EQ(parent->child(i).name(), model[i]);
+  }
 }
 
 TEST(Hierarchy, FindWithTagSkipsInactiveObjectsAndKeepsCreationOrder) {
