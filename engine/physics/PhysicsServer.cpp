@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsServer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -251,6 +252,7 @@ struct PhysicsServer::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
+  btDbvt batchTree;  // a batch of resting proxies being built before it is grafted (see flush)
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   FamilyFilter filter;
@@ -421,10 +423,8 @@ struct PhysicsServer::Impl {
     }
   }
 
-  // Swaps the broadphase's two trees (moving proxies, resting proxies) field by field.
-  void swapTrees() {
-    btDbvt& a = broadphase.m_sets[0];
-    btDbvt& b = broadphase.m_sets[1];
+  // Swaps two of Bullet's proxy trees field by field.
+  static void swapTrees(btDbvt& a, btDbvt& b) {
     std::swap(a.m_root, b.m_root);
     std::swap(a.m_free, b.m_free);
     std::swap(a.m_lkhd, b.m_lkhd);
@@ -432,23 +432,65 @@ struct PhysicsServer::Impl {
     std::swap(a.m_opath, b.m_opath);
   }
 
+  // Hangs the batch tree under a new root beside the resting tree. Bullet inserts a proxy by
+  // walking down to the nearest leaves; the track grows at one end while it is removed at the
+  // other, so every new group would go in below the last one and the resting tree would get one
+  // level deeper per group (measured: depth 200 after 200 groups, and inserts four times the
+  // cost). As a subtree of its own the group adds one level, and that level goes again once
+  // the older part of the track is gone.
+  void graftBatch() {
+    btDbvt& resting = broadphase.m_sets[1];
+    btDbvtNode* sub = batchTree.m_root;
+    if (!sub) return;
+    if (!resting.m_root) {
+      resting.m_root = sub;
+    } else {
+      // Allocated as Bullet allocates its own nodes, so that Bullet frees it like one.
+      auto* top = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+      top->parent = nullptr;
+      top->childs[0] = resting.m_root;
+      top->childs[1] = sub;
+      Merge(resting.m_root->volume, sub->volume, top->volume);
+      resting.m_root->parent = top;
+      sub->parent = top;
+      resting.m_root = top;
+    }
+    resting.m_leaves += batchTree.m_leaves;
+    batchTree.m_root = nullptr;
+    batchTree.m_leaves = 0;
+    // Grafts stack up while something of each group stays (a piece the player has not passed,
+    // a prop that is never removed): rebuild the tree once it is well past balanced depth. The
+    // check walks the tree once per graft (a group, not a frame); rebuilds come every few
+    // dozen groups.
+    const int balanced = 2 * static_cast<int>(std::bit_width(static_cast<unsigned>(resting.m_leaves)));
+    if (btDbvt::maxdepth(resting.m_root) > balanced + kDepthSlack) resting.optimizeTopDown(kBottomUpBelow);
+  }
+  static constexpr int kDepthSlack = 12;
+  static constexpr int kBottomUpBelow = 8;  // leaves per final set Bullet pairs exhaustively
+
   void flush() {
     if (pendingStatics.empty()) return;
     balancedOrder();
     // Bullet inserts every new proxy into its tree of moving proxies and moves the ones that
     // stay put into its tree of resting proxies two steps later, one by one in reverse creation
     // order, which both doubles the work and undoes the balanced order. Static bodies never
-    // move, so they go straight into the resting tree: with the trees swapped for the batch,
-    // createProxy inserts there (pair search is deferred, so it touches nothing else), and
-    // the proxies are then filed in the resting list.
+    // move, so they go straight to rest: with the moving tree swapped out for the batch,
+    // createProxy inserts where we choose (pair search is deferred, so it touches nothing
+    // else), and the proxies are then filed in the resting list. A batch of some size is
+    // built as a tree of its own and grafted (see graftBatch); a few stragglers go straight
+    // into the resting tree.
     constexpr int kResting = btDbvtBroadphase::STAGECOUNT;
-    swapTrees();
+    constexpr std::size_t kGraftedBatch = 32;
+    const bool graft = order.size() >= kGraftedBatch;
+    btDbvt& target = graft ? batchTree : broadphase.m_sets[1];
+    swapTrees(broadphase.m_sets[0], target);
     for (std::uint32_t i : order) {
       Slot& s = slots[i];
       addStatic(s);
       s.pending = -1;
     }
-    swapTrees();
+    swapTrees(broadphase.m_sets[0], target);
+    if (graft) graftBatch();
     for (std::uint32_t i : order) {
       auto* proxy = static_cast<btDbvtProxy*>(slots[i].object->getBroadphaseHandle());
       listRemove(proxy, broadphase.m_stageRoots[proxy->stage]);

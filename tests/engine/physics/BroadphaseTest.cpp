@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,42 @@ TEST_F(BroadphaseTest, TilesLaidRowByRowKeepTheTreeBalanced) {
   layTiles(*this, container, 168, 21, &count);
   step();
   EXPECT_LE(physics.server().restingTreeDepth(), shallow(1701)) << "a later batch of 189 stays shallow too";
+}
+
+// The bonus track: a group of 189 joins at the far end while the oldest group is removed behind
+// the player, but one tile of every group stays (as props that are never passed do). Each group
+// added on its own would hang below the last one, one level deeper every time.
+TEST_F(BroadphaseTest, ATrackGrowingAtOneEndAndShrinkingAtTheOtherStaysShallow) {
+  GameObject& container = scene().createObject("PlaqueContainer");
+  int count = 0;
+  layTiles(*this, container, 0, 42, &count);
+  step();
+  auto shallow = [](std::size_t n) { return 2 * static_cast<int>(std::ceil(std::log2(static_cast<double>(n)))) + 14; };
+  int worst = 0;
+  for (int group = 2; group < 62; ++group) {
+    layTiles(*this, container, group * 21, 21, &count);
+    const float behind = static_cast<float>(group - 1) * 21 * 2.52f - 1.0f;  // all rows of group - 2
+    bool keptOne = false;
+    for (GameObject& tile : container.children()) {
+      const glm::vec3 p = tile.transform().position();
+      if (p.z >= behind || p.z < behind - 21 * 2.52f) continue;
+      if (!keptOne && p.x == 0.0f) {
+        keptOne = true;  // the middle column's first tile stays
+        continue;
+      }
+      scene().destroy(tile);
+    }
+    step();
+    worst = std::max(worst, physics.server().restingTreeDepth());
+    EXPECT_LE(physics.server().restingTreeDepth(), shallow(physics.colliderCount())) << "after group " << group;
+  }
+  EXPECT_EQ(physics.colliderCount(), 2u * 189u + 60u);
+  // Everything still in the tree is found, everything gone is not.
+  EXPECT_TRUE(physics.raycast({0, 5, 61 * 21 * 2.52f}, {0, -1, 0}, 10.0f).has_value()) << "newest group";
+  EXPECT_TRUE(physics.raycast({0, 5, 0}, {0, -1, 0}, 10.0f).has_value()) << "the survivor of the first group";
+  EXPECT_FALSE(physics.raycast({2.52f, 5, 0}, {0, -1, 0}, 10.0f).has_value()) << "a removed tile";
+  EXPECT_FALSE(physics.raycast({2.52f, 5, 30 * 21 * 2.52f}, {0, -1, 0}, 10.0f).has_value()) << "a removed tile";
+  EXPECT_TRUE(physics.raycast({0, 5, 30 * 21 * 2.52f}, {0, -1, 0}, 10.0f).has_value()) << "a survivor";
 }
 
 TEST_F(BroadphaseTest, RemovedTilesLeaveTheWorld) {
