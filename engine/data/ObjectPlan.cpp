@@ -21,10 +21,54 @@ namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
+// One step from a value to a value inside it: a field (of the component, or of a struct), or an
+// element of an array. A path of steps finds "the same field" again in another component of the
+// type, which a raw pointer into the staged component cannot.
+struct SlotStep {
+  const FieldInfo* field = nullptr;  // set: go into this field
+  const FieldType* array = nullptr;  // else: element `index` of a value of this array type
+  std::size_t index = 0;
+};
+using SlotPath = std::vector<SlotStep>;
+
+// The steps taken so far while reading nested values, kept on the stack: most values need no
+// path, so one is only made (flatten) for the values that are recorded.
+struct PathLink {
+  const PathLink* up;
+  SlotStep step;
+};
+
+SlotPath flatten(const PathLink* link) {
+  SlotPath path;
+  for (const PathLink* l = link; l; l = l->up) path.push_back(l->step);
+  return SlotPath(path.rbegin(), path.rend());
+}
+
+// `component` is a Component* passed as void*, as schema field accessors expect.
+void* reach(void* component, const SlotPath& path) {
+  void* at = component;
+  for (const SlotStep& s : path) at = s.field ? s.field->in(at) : s.array->arrayAt(at, s.index);
+  return at;
+}
+
+// A resource named by the file. It is looked up again for every component made, because a
+// lookup may hand out a fresh object (a renderer's own copy of a material) that must not be
+// shared between two builds of the plan.
+struct ResourceWrite {
+  SlotPath path;
+  const ResourceKind* kind = nullptr;
+  std::string name;
+};
+
 struct PlannedComponent {
   const TypeInfo* type = nullptr;
+  // Read from the file and kept unattached: every create() makes its components from it.
   std::unique_ptr<Component> staged;
-  Component* raw = nullptr;  // stays valid once attached: components live on the heap
+  Component* raw = nullptr;
+  // The component's fields the file gave, in file order; the others keep the new component's
+  // own construction defaults.
+  std::vector<const FieldInfo*> written;
+  std::vector<ResourceWrite> resources;
 };
 
 struct PlannedObject {
@@ -38,6 +82,7 @@ struct PlannedObject {
   std::vector<PlannedComponent> components;
   std::vector<std::size_t> children;
   std::size_t parent = kNone;
+  std::size_t firstComponent = 0;  // index of components[0] among all the plan's components
 };
 
 struct PlannedFile {
@@ -45,23 +90,28 @@ struct PlannedFile {
   std::string templateName;  // empty for a scene file
   std::vector<PlannedObject> objects;
   std::vector<std::size_t> roots;
+  std::size_t firstObject = 0;  // index of objects[0] among all the plan's objects
 };
 
 // A reference met in phase one, resolved once every file is read.
 struct NotedRef {
   std::size_t file;
+  std::size_t object;
+  std::size_t component;  // index in the object's components
   const FieldType* type;
-  void* slot;  // inside a staged component
+  SlotPath path;  // the field, from the component
   std::string text;
   std::string pointer;
 };
 
-// An object reference into the plan: its target exists only after create().
-struct ObjectFixup {
+// A reference to an object or component of the plan: its target exists only once create() made
+// it, and each create() makes a new one.
+struct PlanLink {
   const FieldType* type;
-  void* slot;
-  std::size_t file;
-  std::size_t object;
+  std::size_t from;     // the referring component, among all the plan's components
+  SlotPath path;        // the field, from that component
+  std::size_t target;   // among all the plan's objects, or components when `toComponent`
+  bool toComponent;
 };
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -95,15 +145,21 @@ struct ObjectPlan::Impl {
   const TemplateLibrary* library = nullptr;
   std::vector<PlannedFile> files;
   std::vector<NotedRef> refs;
-  std::vector<ObjectFixup> fixups;
+  std::vector<PlanLink> links;
+  std::size_t objectCount = 0;     // over all files, set by resolve()
+  std::size_t componentCount = 0;  // over all files, set by resolve()
   bool resolved = false;
-  bool created = false;
+  bool ready = false;  // resolve() succeeded
 
   // ---- phase one: structure and values ---------------------------------------------------
 
   struct Reader {
     Impl& plan;
     std::size_t fileIndex;
+    // The component whose fields are being read (set by readComponent).
+    std::size_t object = kNone;
+    std::size_t componentIndex = kNone;
+    PlannedComponent* component = nullptr;
 
     PlannedFile& file() { return plan.files[fileIndex]; }
     Status fail(const std::string& pointer, std::string_view what) { return contentError(file().display, pointer, what); }
@@ -149,7 +205,8 @@ struct ObjectPlan::Impl {
       return {};
     }
 
-    Status readValue(const FieldType& t, void* slot, const Json& v, const std::string& ptr) {
+    // `at` is the path from the component to `slot`.
+    Status readValue(const FieldType& t, void* slot, const Json& v, const std::string& ptr, const PathLink* at) {
       switch (t.kind) {
         case FieldKind::Bool:
           if (!v.is_boolean()) return fail(ptr, expected("true or false", v));
@@ -206,7 +263,7 @@ struct ObjectPlan::Impl {
                                                                      : "a path to an object with its component (\"Path#Type\") or null",
                                       v));
           }
-          plan.refs.push_back({fileIndex, &t, slot, v.get<std::string>(), ptr});
+          plan.refs.push_back({fileIndex, object, componentIndex, &t, flatten(at), v.get<std::string>(), ptr});
           return {};
         case FieldKind::Resource: {
           const std::string want = std::string(t.resourceKind) + ":NAME";
@@ -219,6 +276,7 @@ struct ObjectPlan::Impl {
           const ResourceKind* kind = ResourceKinds::global().find(t.resourceKind);
           if (!kind) return fail(ptr, "no resources of kind " + inQuotes(t.resourceKind) + " are known to this program");
           if (Status st = kind->assign(slot, std::string_view(s).substr(colon + 1)); !st) return fail(ptr, st.error());
+          component->resources.push_back({flatten(at), kind, s.substr(colon + 1)});
           return {};
         }
         case FieldKind::Struct: {
@@ -227,18 +285,21 @@ struct ObjectPlan::Impl {
             const FieldInfo* f = nullptr;
             for (const FieldInfo& sf : t.structDesc->fields)
               if (sf.name == key) f = &sf;
-            const std::string at = jsonPointerAppend(ptr, key);
-            if (!f) return fail(at, "unknown field " + inQuotes(key));
-            if (Status s = readValue(f->type, f->in(slot), value, at); !s) return s;
+            const std::string fieldPtr = jsonPointerAppend(ptr, key);
+            if (!f) return fail(fieldPtr, "unknown field " + inQuotes(key));
+            const PathLink into{at, {f, nullptr, 0}};
+            if (Status s = readValue(f->type, f->in(slot), value, fieldPtr, &into); !s) return s;
           }
           return {};
         }
         case FieldKind::Array: {
           if (!v.is_array()) return fail(ptr, expected("an array", v));
-          // Sized once before filling, so the addresses of references noted inside stay put.
+          // Sized once, then every element is read in place.
           t.arrayResize(slot, v.size());
-          for (std::size_t i = 0; i < v.size(); ++i)
-            if (Status s = readValue(*t.element, t.arrayAt(slot, i), v[i], jsonPointerAppend(ptr, i)); !s) return s;
+          for (std::size_t i = 0; i < v.size(); ++i) {
+            const PathLink element{at, {nullptr, &t, i}};
+            if (Status s = readValue(*t.element, t.arrayAt(slot, i), v[i], jsonPointerAppend(ptr, i), &element); !s) return s;
+          }
           return {};
         }
       }
@@ -257,6 +318,9 @@ struct ObjectPlan::Impl {
       pc.type = info;
       pc.staged = info->create();
       pc.raw = pc.staged.get();
+      this->object = object;
+      componentIndex = file().objects[object].components.size();
+      component = &pc;
       for (const auto& [key, value] : j.items()) {
         if (key == "type") continue;
         if (key != "fields") return fail(jsonPointerAppend(ptr, key), "unknown key " + inQuotes(key) + ", expected \"type\" or \"fields\"");
@@ -265,9 +329,13 @@ struct ObjectPlan::Impl {
           const std::string at = jsonPointerAppend(ptr + "/fields", name);
           const FieldInfo* f = info->schema.field(name);
           if (!f) return fail(at, "unknown field " + inQuotes(name) + " of " + typeName);
-          if (Status s = readValue(f->type, f->in(static_cast<void*>(pc.raw)), fv, at); !s) return s;
+          const PathLink top{nullptr, {f, nullptr, 0}};
+          if (Status s = readValue(f->type, f->in(static_cast<void*>(pc.raw)), fv, at, &top); !s) return s;
+          // A null resource keeps the default, which may be the component's own object.
+          if (!(f->type.kind == FieldKind::Resource && fv.is_null())) pc.written.push_back(f);
         }
       }
+      component = nullptr;
       file().objects[object].components.push_back(std::move(pc));
       return {};
     }
@@ -437,11 +505,15 @@ struct ObjectPlan::Impl {
     if (Status s = walk(r, at, text); !s) return s;
     if (!at.live && at.object == kNone) return contentError(from.display, r.pointer, "expected a path to an object, got " + inQuotes(r.text));
 
+    // A target of the library is the same object for every build: the staged component holds
+    // it, and copies of the field carry it. A target of the plan is linked anew in each build.
+    const PlannedObject& referrer = files[r.file].objects[r.object];
+    const std::size_t referrerIndex = referrer.firstComponent + r.component;
     if (!wantComponent) {
       if (at.live) {
-        t.refSet(r.slot, at.live->objectId());
+        t.refSet(reach(static_cast<void*>(referrer.components[r.component].raw), r.path), at.live->objectId());
       } else {
-        fixups.push_back({r.type, r.slot, at.file, at.object});
+        links.push_back({r.type, referrerIndex, r.path, files[at.file].firstObject + at.object, false});
       }
       return {};
     }
@@ -455,36 +527,65 @@ struct ObjectPlan::Impl {
       if (!named) return contentError(from.display, r.pointer, "unknown component type " + inQuotes(componentName));
     }
     Component* target = nullptr;
-    auto consider = [&](Component* c, const TypeInfo* type) {
+    std::size_t targetIndex = kNone;  // among all the plan's components, for a target of the plan
+    auto consider = [&](Component* c, const TypeInfo* type, std::size_t index) {
       if (target) return;
-      if (named ? type == named : t.refAccepts(c)) target = c;
+      if (named ? type == named : t.refAccepts(c)) {
+        target = c;
+        targetIndex = index;
+      }
     };
     if (at.live) {
-      for (const auto& c : at.live->components()) consider(c.get(), TypeRegistry::global().find(std::type_index(typeid(*c))));
+      for (const auto& c : at.live->components()) consider(c.get(), TypeRegistry::global().find(std::type_index(typeid(*c))), kNone);
     } else {
-      for (const PlannedComponent& pc : files[at.file].objects[at.object].components) consider(pc.raw, pc.type);
+      const PlannedObject& o = files[at.file].objects[at.object];
+      for (std::size_t i = 0; i < o.components.size(); ++i) consider(o.components[i].raw, o.components[i].type, o.firstComponent + i);
     }
     if (!target)
       return contentError(from.display, r.pointer, "no " + (named ? named->name : wanted) + " on " + label);
     if (!t.refAccepts(target))
       return contentError(from.display, r.pointer, named->name + " on " + label + " is not a " + wanted);
-    t.refSet(r.slot, target->objectId());
+    if (at.live) {
+      t.refSet(reach(static_cast<void*>(referrer.components[r.component].raw), r.path), target->objectId());
+    } else {
+      links.push_back({r.type, referrerIndex, r.path, targetIndex, true});
+    }
     return {};
   }
 
   // ---- phase two ----------------------------------------------------------------------------
 
+  // Every build gets components of its own, made the way phase one made the staged one: the
+  // type's construction defaults, then the fields the file gave (copied from the staged
+  // component, which nothing ever changes after phase one), resources looked up again.
+  static std::unique_ptr<Component> makeComponent(const PlannedComponent& pc) {
+    std::unique_ptr<Component> c = pc.type->create();
+    void* to = static_cast<void*>(c.get());
+    const void* from = static_cast<const void*>(static_cast<const Component*>(pc.raw));
+    for (const FieldInfo* f : pc.written) f->type.copy(f->in(to), f->in(from));
+    for (const ResourceWrite& w : pc.resources) {
+      const Status s = w.kind->assign(reach(to, w.path), w.name);
+      QF_ASSERT(s.ok(), "a resource found when the file was checked is gone from its library");
+    }
+    return c;
+  }
+
   void createObject(Scene& scene, std::size_t fileIndex, std::size_t index, GameObject* parent,
-                    std::vector<GameObject*>& made) {
-    PlannedObject& p = files[fileIndex].objects[index];
+                    std::vector<GameObject*>& objects, std::vector<Component*>& components) const {
+    const PlannedFile& f = files[fileIndex];
+    const PlannedObject& p = f.objects[index];
     GameObject& o = scene.createObject(p.name, parent);
-    made[index] = &o;
+    objects[f.firstObject + index] = &o;
     if (!p.tag.empty()) o.setTag(p.tag);
     o.setLayer(p.layer);
     o.transform().setLocalPose(p.position, p.rotation, p.scale);
     o.setActive(p.active);
-    for (PlannedComponent& pc : p.components) o.attachComponent(std::move(pc.staged));
-    for (std::size_t child : p.children) createObject(scene, fileIndex, child, &o, made);
+    for (std::size_t i = 0; i < p.components.size(); ++i) {
+      std::unique_ptr<Component> c = makeComponent(p.components[i]);
+      components[p.firstComponent + i] = c.get();  // stays valid once attached: components live on the heap
+      o.attachComponent(std::move(c));
+    }
+    for (std::size_t child : p.children) createObject(scene, fileIndex, child, &o, objects, components);
   }
 };
 
@@ -517,28 +618,42 @@ Status ObjectPlan::addTemplate(const Json& doc, std::string display, std::string
 Status ObjectPlan::resolve() {
   QF_ASSERT(!impl_->resolved, "resolve called twice");
   impl_->resolved = true;
+  for (PlannedFile& f : impl_->files) {
+    f.firstObject = impl_->objectCount;
+    impl_->objectCount += f.objects.size();
+    for (PlannedObject& o : f.objects) {
+      o.firstComponent = impl_->componentCount;
+      impl_->componentCount += o.components.size();
+    }
+  }
   for (const NotedRef& r : impl_->refs)
     if (Status s = impl_->resolveOne(r); !s) return s;
+  // The paths were only needed to resolve them.
+  impl_->refs = {};
+  impl_->ready = true;
   return {};
 }
 
-std::vector<std::vector<GameObject*>> ObjectPlan::create(Scene& scene) {
-  QF_ASSERT(impl_->resolved && !impl_->created, "create needs one successful resolve() first");
-  impl_->created = true;
-  std::vector<std::vector<GameObject*>> made(impl_->files.size());
-  std::vector<std::vector<GameObject*>> tops(impl_->files.size());
+std::vector<std::vector<GameObject*>> ObjectPlan::create(Scene& scene) const {
+  QF_ASSERT(impl_->ready, "create needs a successful resolve() first");
+  const Impl& plan = *impl_;
+  std::vector<GameObject*> objects(plan.objectCount, nullptr);
+  std::vector<Component*> components(plan.componentCount, nullptr);
+  std::vector<std::vector<GameObject*>> tops(plan.files.size());
   {
     Scene::BuildScope scope(scene);
-    for (std::size_t f = 0; f < impl_->files.size(); ++f) {
-      made[f].assign(impl_->files[f].objects.size(), nullptr);
-      for (std::size_t root : impl_->files[f].roots) {
-        impl_->createObject(scene, f, root, nullptr, made[f]);
-        tops[f].push_back(made[f][root]);
+    for (std::size_t f = 0; f < plan.files.size(); ++f) {
+      for (std::size_t root : plan.files[f].roots) {
+        plan.createObject(scene, f, root, nullptr, objects, components);
+        tops[f].push_back(objects[plan.files[f].firstObject + root]);
       }
     }
-    // Object references into the plan point at objects that exist from now on; they are set
+    // References into the plan point at this build's objects and components; they are set
     // before the scope closes, so every awake() sees them.
-    for (const ObjectFixup& fx : impl_->fixups) fx.type->refSet(fx.slot, made[fx.file][fx.object]->objectId());
+    for (const PlanLink& l : plan.links) {
+      const Object* target = l.toComponent ? static_cast<const Object*>(components[l.target]) : objects[l.target];
+      l.type->refSet(reach(static_cast<void*>(components[l.from]), l.path), target->objectId());
+    }
   }
   return tops;
 }

@@ -5,6 +5,9 @@
 // documents, checks every type, field, value and reference, and stages components (made with
 // their construction defaults and filled in, but attached to nothing, so no hook runs). Only
 // when all of that succeeded does phase two (create) make the objects, which cannot fail.
+// Phase two never changes the plan (the staged components are patterns, not the components the
+// scene gets), so one plan can build the same scene again: the scene loader keeps the plan of
+// an unchanged file for the next load.
 // The file format itself is described in engine/data/README.md.
 
 #include <memory>
@@ -37,9 +40,11 @@ class ObjectPlan {
   /// Resolves every reference met by the add calls; call once, after the last add. Errors name
   /// the file, the JSON pointer of the field and what the path failed on.
   [[nodiscard]] Status resolve();
-  /// Creates every object into `scene`, files in the order added; call once, after resolve()
-  /// succeeded. Returns the top-level objects made for each file.
-  std::vector<std::vector<GameObject*>> create(Scene& scene);
+  /// Creates every object into `scene`, files in the order added; call after resolve()
+  /// succeeded, as often as needed: each call makes new objects and components of its own and
+  /// leaves the plan as it was, so every build is the same. Returns the top-level objects made
+  /// for each file.
+  std::vector<std::vector<GameObject*>> create(Scene& scene) const;
 
  private:
   struct Impl;
