@@ -459,13 +459,14 @@ struct PhysicsServer::Impl {
     batchTree.m_root = nullptr;
     batchTree.m_leaves = 0;
     // Grafts stack up while something of each group stays (a piece the player has not passed,
-    // a prop that is never removed): rebuild the tree once it is well past balanced depth. The
-    // check walks the tree once per graft (a group, not a frame); rebuilds come every few
-    // dozen groups.
-    const int balanced = 2 * static_cast<int>(std::bit_width(static_cast<unsigned>(resting.m_leaves)));
-    if (btDbvt::maxdepth(resting.m_root) > balanced + kDepthSlack) resting.optimizeTopDown(kBottomUpBelow);
+    // a prop that is never removed): rebuild the tree once it is well past the depth a batch
+    // insert gives (about 2.1 log2 n, up to 2.3 with a second batch). A rebuild costs more than
+    // inserting every leaf again, so it waits for 4 log2 n + 8: never for a fresh level, every
+    // few dozen groups on a long bonus run. The check walks the tree once per graft (a group,
+    // not a frame).
+    const int log2n = static_cast<int>(std::bit_width(static_cast<unsigned>(resting.m_leaves)));
+    if (btDbvt::maxdepth(resting.m_root) > 4 * log2n + 8) resting.optimizeTopDown(kBottomUpBelow);
   }
-  static constexpr int kDepthSlack = 12;
   static constexpr int kBottomUpBelow = 8;  // leaves per final set Bullet pairs exhaustively
 
   void flush() {

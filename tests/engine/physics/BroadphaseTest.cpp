@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -47,8 +46,7 @@ TEST_F(BroadphaseTest, ATrackGrowingAtOneEndAndShrinkingAtTheOtherStaysShallow) 
   int count = 0;
   layTiles(*this, container, 0, 42, &count);
   step();
-  auto shallow = [](std::size_t n) { return 2 * static_cast<int>(std::ceil(std::log2(static_cast<double>(n)))) + 14; };
-  int worst = 0;
+  auto shallow = [](std::size_t n) { return 4 * static_cast<int>(std::ceil(std::log2(static_cast<double>(n)))) + 12; };
   for (int group = 2; group < 62; ++group) {
     layTiles(*this, container, group * 21, 21, &count);
     const float behind = static_cast<float>(group - 1) * 21 * 2.52f - 1.0f;  // all rows of group - 2
@@ -63,7 +61,6 @@ TEST_F(BroadphaseTest, ATrackGrowingAtOneEndAndShrinkingAtTheOtherStaysShallow) 
       scene().destroy(tile);
     }
     step();
-    worst = std::max(worst, physics.server().restingTreeDepth());
     EXPECT_LE(physics.server().restingTreeDepth(), shallow(physics.colliderCount())) << "after group " << group;
   }
   EXPECT_EQ(physics.colliderCount(), 2u * 189u + 60u);
