@@ -23,9 +23,13 @@ void Schema::add(FieldInfo f) {
 void remapValueRefs(const FieldType& t, void* value, RefMap map) {
   switch (t.kind) {
     case FieldKind::ObjectRef:
-    case FieldKind::ComponentRef:
-      t.refSet(value, map(t.refGet(value)));
+    case FieldKind::ComponentRef: {
+      // A Ref is standard-layout with the handle as its only member, so the two share an
+      // address (checked where ref fields are described).
+      auto* id = static_cast<ObjectId*>(value);
+      *id = map(*id);
       break;
+    }
     case FieldKind::Array: {
       if (!t.element->hasRefs) break;
       const std::size_t n = t.arraySize(value);

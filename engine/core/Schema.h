@@ -250,6 +250,9 @@ FieldType fieldTypeOf() {
     t.refAccepts = [](Object* o) { return o == nullptr || dynamic_cast<Target*>(o) != nullptr; };
     t.refGet = [](const void* v) { return static_cast<const M*>(v)->objectId(); };
     t.refSet = [](void* v, ObjectId id) { *static_cast<M*>(v) = M::fromId(id); };
+    // Copies remap every reference they carry, thousands per level build: they go straight at
+    // the handle, which is all a Ref holds (see remapValueRefs).
+    static_assert(std::is_standard_layout_v<M> && sizeof(M) == sizeof(ObjectId));
     return t;
   } else if constexpr (IsVector<M>::value || IsCowVector<M>::value) {
     // A CowVector reads like a vector; arrayAt() is an edit and unshares it first.

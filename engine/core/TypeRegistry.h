@@ -28,7 +28,9 @@ struct TypeInfo {
   /// Makes a component with construction defaults.
   std::function<std::unique_ptr<Component>()> create;
   /// Makes an unattached copy of `source` (settings and schema fields; not run state).
-  std::function<std::unique_ptr<Component>(const Component& source)> clone;
+  [[nodiscard]] std::unique_ptr<Component> clone(const Component& source) const { return cloneFn(source, schema); }
+  /// The copy itself (a plain function: template copies call it for every component they make).
+  std::unique_ptr<Component> (*cloneFn)(const Component& source, const Schema& schema) = nullptr;
   /// True for behaviours (they get hooks).
   bool isBehaviour = false;
 };
@@ -64,14 +66,13 @@ class TypeRegistry {
     if constexpr (requires { T::describe(builder); }) T::describe(builder);
     info->create = [] { return std::make_unique<T>(); };
     if constexpr (std::is_copy_constructible_v<T>) {
-      info->clone = [](const Component& src) -> std::unique_ptr<Component> {
+      info->cloneFn = [](const Component& src, const Schema&) -> std::unique_ptr<Component> {
         return std::make_unique<T>(static_cast<const T&>(src));
       };
     } else {
-      const Schema* schema = &info->schema;
-      info->clone = [schema](const Component& src) -> std::unique_ptr<Component> {
+      info->cloneFn = [](const Component& src, const Schema& schema) -> std::unique_ptr<Component> {
         auto copy = std::make_unique<T>();
-        schema->copyFields(static_cast<Component*>(copy.get()), &src);
+        schema.copyFields(static_cast<Component*>(copy.get()), &src);
         return copy;
       };
     }
