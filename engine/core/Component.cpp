@@ -22,6 +22,8 @@ Scene& Component::scene() const { return gameObject().scene(); }
 
 Engine& Component::engine() const { return scene().engine(); }
 
+bool Component::isDestroying() const { return destroying_ || (owner_ && owner_->isDestroying()); }
+
 std::string_view Component::typeName() const {
   const TypeInfo* info = TypeRegistry::global().find(typeid(*this));
   return info ? std::string_view(info->name) : std::string_view();

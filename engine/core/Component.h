@@ -37,7 +37,7 @@ class Component : public Object {
   /// Enabled, attached to an object active in the hierarchy of a running scene.
   [[nodiscard]] bool isLive() const { return live_; }
   /// True once destroy() was called on this component or its object (or an ancestor of it).
-  [[nodiscard]] bool isDestroying() const { return destroying_; }
+  [[nodiscard]] bool isDestroying() const;
 
   /// The registered type name ("" when the type is not registered).
   [[nodiscard]] std::string_view typeName() const;

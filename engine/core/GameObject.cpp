@@ -9,7 +9,7 @@
 namespace qf {
 
 GameObject::GameObject(Scene& scene, std::string name, std::uint64_t serial)
-    : scene_(&scene), name_(std::move(name)), serial_(serial) {}
+    : scene_(&scene), serial_(serial), name_(std::move(name)) {}
 
 GameObject::~GameObject() {
   // Children first, then components, so nothing outlives what it is attached to.

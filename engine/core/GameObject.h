@@ -153,23 +153,27 @@ class GameObject final : public Object {
   void refreshActive(bool parentActive);
   void visitDepthFirst(const auto& fn, bool includeInactive) const;
 
+  // Laid out by use: what hierarchy walks, activation and destruction read comes first (the
+  // first two cache lines), the names next, the transform last. A level destroys objects by
+  // the thousand, long after they were made: every line it does not have to fetch counts.
   Scene* scene_;
-  std::string name_;
-  std::string tag_;
+  GameObject* owner_ = nullptr;  // parent, or the scene's hidden root
+  std::size_t indexInOwner_ = 0;
+  mutable ChildList children_;
+  ComponentList components_;
+  mutable std::size_t childHoles_ = 0;
+  std::uint64_t serial_;
   SceneTagList* tagList_ = nullptr;  // the scene's list of tag_, while filed there
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when attached to an active parent
   bool destroying_ = false;
-  bool held_ = false;  // created inside an open BuildScope, not yet activated
-  std::uint64_t serial_;
-  Transform transform_{*this};
-  GameObject* owner_ = nullptr;  // parent, or the scene's hidden root
-  std::size_t indexInOwner_ = 0;
-  mutable ChildList children_;
-  mutable std::size_t childHoles_ = 0;
+  bool held_ = false;         // created inside an open BuildScope, not yet activated
   bool holesListed_ = false;  // in the scene's list of parents to compact
-  ComponentList components_;
+  std::uint32_t hookEntries_ = 0;  // entries of this object's behaviours in the scene's hook lists
+  std::string name_;
+  std::string tag_;
+  Transform transform_{*this};
 };
 
 void GameObject::visitDepthFirst(const auto& fn, bool includeInactive) const {

@@ -163,6 +163,7 @@ void Scene::HookList::add(Behaviour& b) {
     items.pop_back();
     --holes;
   }
+  ++b.owner_->hookEntries_;
   if (items.empty() || items.back()->serial() < b.serial()) {
     b.*index = items.size();
     items.push_back(&b);
@@ -180,6 +181,7 @@ void Scene::HookList::remove(Behaviour& b) {
   if (i < items.size() && items[i] == &b) {
     items[i] = nullptr;
     ++holes;
+    --b.owner_->hookEntries_;
   }
   b.*index = kNotListed;
 }
@@ -201,7 +203,9 @@ void Scene::behaviourBecameLive(Behaviour& b) {
   pendingStart_.push_back(b.objectId());
 }
 
-bool Scene::isRunnable(const Behaviour& b) { return b.live_ && b.started_ && !b.isDestroying(); }
+// The hook passes' test: the behaviour's own destroy mark is set for everything in those passes
+// (see destroy()), so its object is not fetched.
+bool Scene::isRunnable(const Behaviour& b) { return b.live_ && b.started_ && !b.destroying_; }
 
 void Scene::runStarts() {
   if (pendingStart_.empty()) return;
@@ -256,9 +260,11 @@ void Scene::destroy(GameObject& object) {
   struct Marker {
     static void mark(GameObject& o) {
       o.destroying_ = true;
-      // Components carry the mark themselves: the frame's hook passes ask every behaviour, and
-      // must not need to visit its object to learn it is going.
-      for (auto& c : o.components_) c->destroying_ = true;
+      // The frame's hook passes read the mark on the behaviour itself (they must not visit
+      // every behaviour's object each frame); only objects with behaviours in those passes
+      // have their components marked here, the rest are not fetched before their teardown.
+      if (o.hookEntries_ > 0)
+        for (auto& c : o.components_) c->destroying_ = true;
       for (GameObject& c : o.children()) mark(c);
     }
   };
