@@ -158,19 +158,19 @@ class GameObject final : public Object {
   // the thousand, long after they were made: every line it does not have to fetch counts.
   Scene* scene_;
   GameObject* owner_ = nullptr;  // parent, or the scene's hidden root
-  std::size_t indexInOwner_ = 0;
-  mutable ChildList children_;
-  ComponentList components_;
-  mutable std::size_t childHoles_ = 0;
-  std::uint64_t serial_;
-  SceneTagList* tagList_ = nullptr;  // the scene's list of tag_, while filed there
-  int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when attached to an active parent
   bool destroying_ = false;
   bool held_ = false;         // created inside an open BuildScope, not yet activated
   bool holesListed_ = false;  // in the scene's list of parents to compact
   std::uint32_t hookEntries_ = 0;  // entries of this object's behaviours in the scene's hook lists
+  mutable ChildList children_;
+  ComponentList components_;
+  std::size_t indexInOwner_ = 0;
+  mutable std::size_t childHoles_ = 0;
+  std::uint64_t serial_;
+  SceneTagList* tagList_ = nullptr;  // the scene's list of tag_, while filed there
+  int layer_ = 0;
   std::string name_;
   std::string tag_;
   Transform transform_{*this};
