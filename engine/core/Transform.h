@@ -56,10 +56,23 @@ class Transform {
   [[nodiscard]] glm::quat rotation() const;
   /// World scale as the product of local scales (exact for unrotated chains, like most engines).
   [[nodiscard]] glm::vec3 lossyScale() const;
+  /// Moves to a world position. Where a zero scale up the chain flattens an axis, no local
+  /// position reaches the point: it is taken at 0 along that axis (see inverseTransformPoint).
   void setPosition(const glm::vec3& world);
   void setRotation(const glm::quat& world);
-  /// Local-to-world matrix (translation * rotation * scale down the chain).
+  /// Local-to-world matrix (translation * rotation * scale down the chain). Its bottom row is
+  /// always 0, 0, 0, 1.
   [[nodiscard]] const glm::mat4& localToWorld() const;
+
+  /// The world pose as position(), rotation() and lossyScale() give it (the same values), read
+  /// with one walk of the parent chain. Like localToWorld() it leaves the pose clean, so the next
+  /// change bumps version() and tells the observer.
+  struct WorldPose {
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;  // lossy, as lossyScale()
+  };
+  [[nodiscard]] WorldPose worldPose() const;
 
   /// Unit axes of the world rotation: forward is +z, up +y, right +x.
   [[nodiscard]] glm::vec3 forward() const;
@@ -73,6 +86,9 @@ class Transform {
 
   /// Point and direction conversions between this local space and the world.
   [[nodiscard]] glm::vec3 transformPoint(const glm::vec3& local) const;
+  /// World point in this local space. A zero scale here or up the chain flattens an axis and
+  /// nothing maps back along it: the point is taken at 0 along that axis of the flattened level
+  /// (never NaN).
   [[nodiscard]] glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
   [[nodiscard]] glm::vec3 transformDirection(const glm::vec3& local) const;
 
@@ -101,6 +117,7 @@ class Transform {
  private:
   friend class GameObject;
   void invalidate();  // this and every descendant
+  glm::vec3 undoChain(const glm::vec3& world) const;  // inverseTransformPoint, level by level
 
   GameObject& owner_;
   glm::vec3 localPosition_{0.0f};
