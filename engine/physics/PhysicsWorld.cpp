@@ -84,12 +84,10 @@ struct Pose {
 };
 
 Pose poseOf(const Collider& c, bool upright) {
-  const Transform& t = c.transform();
-  // Reading the matrix marks the transform clean, so that any later change bumps its version.
-  (void)t.localToWorld();
-  const glm::vec3 scale = t.lossyScale();
-  const glm::quat q = upright ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : t.rotation();
-  return {t.position() + q * (c.center() * scale), q, glm::abs(scale)};
+  // Reading the pose marks the transform clean, so that any later change bumps its version.
+  const Transform::WorldPose world = c.transform().worldPose();
+  const glm::quat q = upright ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : world.rotation;
+  return {world.position + q * (c.center() * world.scale), q, glm::abs(world.scale)};
 }
 
 float massOf(const Rigidbody& rb) {

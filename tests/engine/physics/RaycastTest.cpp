@@ -81,5 +81,27 @@ TEST_F(RaycastSyncTest, NewCollidersAreHitAtOnceAndMovedOnesAfterTheNextStep) {
   EXPECT_NEAR(down(10)->point.y, 2.0f, 1e-4f) << "and its scale";
 }
 
+TEST_F(RaycastSyncTest, ABoxUnderATurnedScaledParentIsTurnedWithItsCentre) {
+  // Parent at x = 5 turned a quarter about y (its +z is the world's +x) and doubled; the box's
+  // own scale stretches it along its z, its centre sits 1 ahead: world centre (11, 0, 0), half
+  // extents 3 along x and 1 along z.
+  GameObject& parent = scene().createObject("parent");
+  parent.transform().setLocalPose({5, 0, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)), {2, 2, 2});
+  GameObject& wall = box("wall", {0, 0, 0}, {1, 1, 1}, false, &parent);
+  wall.transform().setLocalPose({0, 0, 0}, glm::quat(1, 0, 0, 0), {1, 1, 3});
+  wall.getComponent<BoxCollider>()->setCenter({0, 0, 1});
+  auto down = [&](float x, float z) { return physics.raycast({x, 10, z}, {0, -1, 0}, 20.0f); };
+  ASSERT_TRUE(down(13.5f, 0).has_value());
+  EXPECT_NEAR(down(13.5f, 0)->point.y, 1.0f, 1e-4f);
+  EXPECT_FALSE(down(11, 1.5f).has_value()) << "the shape is turned too: narrow across";
+
+  // Turned back, after the next step: centre (5, 0, 6), long along z.
+  parent.transform().setLocalRotation(glm::quat(1, 0, 0, 0));
+  step();
+  EXPECT_FALSE(down(13.5f, 0).has_value());
+  ASSERT_TRUE(down(5, 8.5f).has_value());
+  EXPECT_NEAR(down(5, 8.5f)->point.y, 1.0f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace qf::test
