@@ -252,7 +252,7 @@ struct PhysicsServer::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btDbvt batchTree;  // a batch of resting proxies being built before it is grafted (see flush)
+  btDbvt looseTree;  // stays empty: where flush() makes each proxy of a batch as a loose leaf
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   FamilyFilter filter;
@@ -378,49 +378,82 @@ struct PhysicsServer::Impl {
     }
   }
 
-  // Balanced insertion order: medians first, level by level, splitting the longest axis. A
-  // dynamic tree fed in this order stays about 2 log2(n) deep whatever order the game made
-  // the bodies in. Sorting works on a packed copy of the centres (no pointer chasing).
+  // Resting proxies keyed by the centre of their box, for the median splits below (a packed
+  // copy: no pointer chasing while sorting). Ties go by Bullet's proxy id (creation order).
   struct Keyed {
     float p[3];
+    int id;
     std::uint32_t slot;
+    btDbvtNode* leaf;
   };
   std::vector<Keyed> keyed;
 
-  void balancedOrder() {
-    keyed.clear();
-    for (std::uint32_t i : pendingStatics) {
-      const btVector3& o = slots[i].object->getWorldTransform().getOrigin();
-      keyed.push_back({{o.x(), o.y(), o.z()}, i});
+  static Keyed keyedLeaf(btDbvtNode* leaf, std::uint32_t slot) {
+    const btVector3 c = leaf->volume.Center();
+    return {{c.x(), c.y(), c.z()}, static_cast<btDbvtProxy*>(leaf->data)->m_uniqueId, slot, leaf};
+  }
+
+  // Puts the median of keyed[lo, hi) along the longest axis of their centres at `mid`, smaller
+  // ones before it.
+  void splitAtMedian(std::size_t lo, std::size_t mid, std::size_t hi) {
+    float mn[3] = {keyed[lo].p[0], keyed[lo].p[1], keyed[lo].p[2]}, mx[3] = {mn[0], mn[1], mn[2]};
+    for (std::size_t i = lo + 1; i < hi; ++i) {
+      for (int a = 0; a < 3; ++a) {
+        mn[a] = std::min(mn[a], keyed[i].p[a]);
+        mx[a] = std::max(mx[a], keyed[i].p[a]);
+      }
     }
+    int axis = 0;
+    for (int a = 1; a < 3; ++a) {
+      if (mx[a] - mn[a] > mx[axis] - mn[axis]) axis = a;
+    }
+    std::nth_element(keyed.begin() + static_cast<std::ptrdiff_t>(lo), keyed.begin() + static_cast<std::ptrdiff_t>(mid),
+                     keyed.begin() + static_cast<std::ptrdiff_t>(hi), [axis](const Keyed& a, const Keyed& b) {
+                       return a.p[axis] < b.p[axis] || (a.p[axis] == b.p[axis] && a.id < b.id);
+                     });
+  }
+
+  // Median-first order, level by level: a tree fed leaf by leaf in this order stays about
+  // 2 log2(n) deep whatever order the game made the bodies in. For the few stragglers that go
+  // straight into the resting tree.
+  void medianOrder() {
     order.clear();
     std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, keyed.size()}}, next;
     while (!ranges.empty()) {
       next.clear();
       for (auto [lo, hi] : ranges) {
         if (lo >= hi) continue;
-        float mn[3] = {keyed[lo].p[0], keyed[lo].p[1], keyed[lo].p[2]}, mx[3] = {mn[0], mn[1], mn[2]};
-        for (std::size_t i = lo + 1; i < hi; ++i) {
-          for (int a = 0; a < 3; ++a) {
-            mn[a] = std::min(mn[a], keyed[i].p[a]);
-            mx[a] = std::max(mx[a], keyed[i].p[a]);
-          }
-        }
-        int axis = 0;
-        for (int a = 1; a < 3; ++a) {
-          if (mx[a] - mn[a] > mx[axis] - mn[axis]) axis = a;
-        }
         const std::size_t mid = lo + (hi - lo) / 2;
-        std::nth_element(keyed.begin() + static_cast<std::ptrdiff_t>(lo), keyed.begin() + static_cast<std::ptrdiff_t>(mid),
-                         keyed.begin() + static_cast<std::ptrdiff_t>(hi), [axis](const Keyed& a, const Keyed& b) {
-                           return a.p[axis] < b.p[axis] || (a.p[axis] == b.p[axis] && a.slot < b.slot);
-                         });
+        splitAtMedian(lo, mid, hi);
         order.push_back(keyed[mid].slot);
         next.emplace_back(lo, mid);
         next.emplace_back(mid + 1, hi);
       }
       ranges.swap(next);
     }
+  }
+
+  // A node allocated as Bullet allocates its own, so that Bullet frees it like one.
+  static btDbvtNode* newNode(btDbvtNode* a, btDbvtNode* b) {
+    auto* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    node->parent = nullptr;
+    node->childs[0] = a;
+    node->childs[1] = b;
+    a->parent = node;
+    b->parent = node;
+    Merge(a->volume, b->volume, node->volume);
+    return node;
+  }
+
+  // The tree over the leaves keyed[lo, hi), split at medians: ceil(log2 n) deep, one node per
+  // split. Bullet's own insert walks down the tree for every leaf and ends about 2 log2 n deep.
+  btDbvtNode* buildTree(std::size_t lo, std::size_t hi) {
+    if (hi - lo == 1) return keyed[lo].leaf;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    splitAtMedian(lo, mid, hi);
+    btDbvtNode* a = buildTree(lo, mid);
+    btDbvtNode* b = buildTree(mid, hi);
+    return newNode(a, b);
   }
 
   // Swaps two of Bullet's proxy trees field by field.
@@ -432,73 +465,92 @@ struct PhysicsServer::Impl {
     std::swap(a.m_opath, b.m_opath);
   }
 
-  // Hangs the batch tree under a new root beside the resting tree. Bullet inserts a proxy by
-  // walking down to the nearest leaves; the track grows at one end while it is removed at the
-  // other, so every new group would go in below the last one and the resting tree would get one
-  // level deeper per group (measured: depth 200 after 200 groups, and inserts four times the
-  // cost). As a subtree of its own the group adds one level, and that level goes again once
-  // the older part of the track is gone.
-  void graftBatch() {
+  // Hangs a batch's tree under a new root beside the resting tree. Inserted leaf by leaf, each
+  // new group at the far end of the track would go in below the last one while the other end is
+  // removed, and the resting tree would get one level deeper per group (measured: depth 200
+  // after 200 groups, inserts four times the cost). As a subtree of its own a group adds one
+  // level, which goes again once the older part of the track is gone.
+  void graft(btDbvtNode* sub, std::size_t leaves) {
     btDbvt& resting = broadphase.m_sets[1];
-    btDbvtNode* sub = batchTree.m_root;
-    if (!sub) return;
-    if (!resting.m_root) {
-      resting.m_root = sub;
-    } else {
-      // Allocated as Bullet allocates its own nodes, so that Bullet frees it like one.
-      auto* top = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
-      top->parent = nullptr;
-      top->childs[0] = resting.m_root;
-      top->childs[1] = sub;
-      Merge(resting.m_root->volume, sub->volume, top->volume);
-      resting.m_root->parent = top;
-      sub->parent = top;
-      resting.m_root = top;
-    }
-    resting.m_leaves += batchTree.m_leaves;
-    batchTree.m_root = nullptr;
-    batchTree.m_leaves = 0;
+    resting.m_root = resting.m_root ? newNode(resting.m_root, sub) : sub;
+    resting.m_leaves += static_cast<int>(leaves);
     // Grafts stack up while something of each group stays (a piece the player has not passed,
-    // a prop that is never removed): rebuild the tree once it is well past the depth a batch
-    // insert gives (about 2.1 log2 n, up to 2.3 with a second batch). A rebuild costs more than
-    // inserting every leaf again, so it waits for 4 log2 n + 8: never for a fresh level, every
-    // few dozen groups on a long bonus run. The check walks the tree once per graft (a group,
-    // not a frame).
+    // a prop that is never removed): past 2 log2 n + 8 levels the tree is rebuilt over its
+    // leaves (about as dear as building the batches again, every few groups of a long bonus
+    // run). The check walks the tree once per graft (a group, not a frame).
     const int log2n = static_cast<int>(std::bit_width(static_cast<unsigned>(resting.m_leaves)));
-    if (btDbvt::maxdepth(resting.m_root) > 4 * log2n + 8) resting.optimizeTopDown(kBottomUpBelow);
+    if (btDbvt::maxdepth(resting.m_root) > 2 * log2n + 8) rebuildResting();
   }
-  static constexpr int kBottomUpBelow = 8;  // leaves per final set Bullet pairs exhaustively
+
+  void rebuildResting() {
+    btDbvt& resting = broadphase.m_sets[1];
+    keyed.clear();
+    std::vector<btDbvtNode*> stack{resting.m_root};
+    while (!stack.empty()) {
+      btDbvtNode* n = stack.back();
+      stack.pop_back();
+      if (n->isleaf()) {
+        keyed.push_back(keyedLeaf(n, 0));
+        continue;
+      }
+      stack.push_back(n->childs[0]);
+      stack.push_back(n->childs[1]);
+      btAlignedFree(n);
+    }
+    resting.m_root = buildTree(0, keyed.size());
+    resting.m_root->parent = nullptr;
+  }
 
   void flush() {
     if (pendingStatics.empty()) return;
-    balancedOrder();
     // Bullet inserts every new proxy into its tree of moving proxies and moves the ones that
     // stay put into its tree of resting proxies two steps later, one by one in reverse creation
-    // order, which both doubles the work and undoes the balanced order. Static bodies never
-    // move, so they go straight to rest: with the moving tree swapped out for the batch,
-    // createProxy inserts where we choose (pair search is deferred, so it touches nothing
-    // else), and the proxies are then filed in the resting list. A batch of some size is
-    // built as a tree of its own and grafted (see graftBatch); a few stragglers go straight
-    // into the resting tree.
-    constexpr int kResting = btDbvtBroadphase::STAGECOUNT;
-    constexpr std::size_t kGraftedBatch = 32;
-    const bool graft = order.size() >= kGraftedBatch;
-    btDbvt& target = graft ? batchTree : broadphase.m_sets[1];
-    swapTrees(broadphase.m_sets[0], target);
-    for (std::uint32_t i : order) {
-      Slot& s = slots[i];
-      addStatic(s);
-      s.pending = -1;
-    }
-    swapTrees(broadphase.m_sets[0], target);
-    if (graft) graftBatch();
-    for (std::uint32_t i : order) {
-      auto* proxy = static_cast<btDbvtProxy*>(slots[i].object->getBroadphaseHandle());
-      listRemove(proxy, broadphase.m_stageRoots[proxy->stage]);
-      proxy->stage = kResting;
-      listPrepend(proxy, broadphase.m_stageRoots[kResting]);
+    // order. Static bodies never move, so they go straight to rest: with the moving tree
+    // swapped out, createProxy inserts where we choose (pair search is deferred, so it touches
+    // nothing else), and the proxies are then filed in the resting list.
+    constexpr std::size_t kBuiltBatch = 32;
+    keyed.clear();
+    if (pendingStatics.size() >= kBuiltBatch) {
+      // A batch: each proxy is made in an empty tree (Bullet's insert has nowhere to walk) and
+      // taken out as a loose leaf; the batch's own tree is built over the leaves and grafted.
+      swapTrees(broadphase.m_sets[0], looseTree);
+      btDbvt& loose = broadphase.m_sets[0];
+      for (std::uint32_t i : pendingStatics) {
+        Slot& s = slots[i];
+        addStatic(s);
+        s.pending = -1;
+        keyed.push_back(keyedLeaf(loose.m_root, i));
+        loose.m_root = nullptr;
+        loose.m_leaves = 0;
+      }
+      swapTrees(broadphase.m_sets[0], looseTree);
+      graft(buildTree(0, keyed.size()), pendingStatics.size());
+      for (std::uint32_t i : pendingStatics) fileResting(slots[i]);
+    } else {
+      // A few stragglers go straight into the resting tree, medians first.
+      for (std::uint32_t i : pendingStatics) {
+        const btVector3& o = slots[i].object->getWorldTransform().getOrigin();
+        keyed.push_back({{o.x(), o.y(), o.z()}, static_cast<int>(i), i, nullptr});
+      }
+      medianOrder();
+      swapTrees(broadphase.m_sets[0], broadphase.m_sets[1]);
+      for (std::uint32_t i : order) {
+        Slot& s = slots[i];
+        addStatic(s);
+        s.pending = -1;
+      }
+      swapTrees(broadphase.m_sets[0], broadphase.m_sets[1]);
+      for (std::uint32_t i : order) fileResting(slots[i]);
     }
     pendingStatics.clear();
+  }
+
+  void fileResting(Slot& s) {
+    constexpr int kResting = btDbvtBroadphase::STAGECOUNT;
+    auto* proxy = static_cast<btDbvtProxy*>(s.object->getBroadphaseHandle());
+    listRemove(proxy, broadphase.m_stageRoots[proxy->stage]);
+    proxy->stage = kResting;
+    listPrepend(proxy, broadphase.m_stageRoots[kResting]);
   }
 };
 

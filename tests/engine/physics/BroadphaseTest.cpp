@@ -28,14 +28,14 @@ TEST_F(BroadphaseTest, TilesLaidRowByRowKeepTheTreeBalanced) {
   step();
   ASSERT_EQ(count, 1512);
   EXPECT_EQ(physics.colliderCount(), 1512u);
-  // A perfectly balanced tree of n leaves is log2(n) + 1 deep; inserting in the order the tiles
-  // are made gives a depth of 70 to 140 for these 1,512.
-  auto shallow = [](std::size_t n) { return 2 * static_cast<int>(std::ceil(std::log2(static_cast<double>(n)))) + 2; };
-  EXPECT_LE(physics.server().restingTreeDepth(), shallow(1512));
+  // A perfectly balanced tree of n leaves is ceil(log2 n) + 1 deep (counting the leaves);
+  // inserting in the order the tiles are made gives a depth of 70 to 140 for these 1,512.
+  auto balanced = [](std::size_t n) { return static_cast<int>(std::ceil(std::log2(static_cast<double>(n)))) + 1; };
+  EXPECT_EQ(physics.server().restingTreeDepth(), balanced(1512));
 
   layTiles(*this, container, 168, 21, &count);
   step();
-  EXPECT_LE(physics.server().restingTreeDepth(), shallow(1701)) << "a later batch of 189 stays shallow too";
+  EXPECT_EQ(physics.server().restingTreeDepth(), 1 + balanced(1512)) << "a later batch of 189 hangs beside the rest";
 }
 
 // The bonus track: a group of 189 joins at the far end while the oldest group is removed behind
