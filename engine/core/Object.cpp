@@ -73,11 +73,14 @@ constexpr bool kPooled = true;
 class ObjectPool {
  public:
   static constexpr std::size_t kGrain = 16;
+  static constexpr std::size_t kLine = 64;
+  static constexpr std::size_t kLineAlignedAbove = 128;
   static constexpr std::size_t kMaxSize = 1024;
   static constexpr std::size_t kChunk = 64 * 1024;
 
   void* take(std::size_t size) {
-    const std::size_t cls = classOf(size);
+    const std::size_t bytes = blockSize(size);
+    const std::size_t cls = bytes / kGrain - 1;
     if (Block* b = free_[cls]) {
       free_[cls] = b->next;
       // After a scene unload the list runs through memory that has left the cache: fetch the
@@ -85,9 +88,9 @@ class ObjectPool {
       if (b->next) __builtin_prefetch(b->next, 1);
       return b;
     }
-    const std::size_t bytes = (cls + 1) * kGrain;
-    if (static_cast<std::size_t>(end_ - next_) < bytes) {
-      next_ = static_cast<char*>(::operator new(kChunk, std::align_val_t{kGrain}));
+    if (bytes > kLineAlignedAbove) next_ = alignUp(next_, kLine);  // never past end_: chunks end on a line
+    if (!next_ || end_ - next_ < static_cast<std::ptrdiff_t>(bytes)) {
+      next_ = static_cast<char*>(::operator new(kChunk, std::align_val_t{kLine}));
       end_ = next_ + kChunk;
     }
     void* out = next_;
@@ -96,7 +99,7 @@ class ObjectPool {
   }
 
   void give(void* p, std::size_t size) {
-    const std::size_t cls = classOf(size);
+    const std::size_t cls = blockSize(size) / kGrain - 1;
     Block* b = static_cast<Block*>(p);
     b->next = free_[cls];
     free_[cls] = b;
@@ -106,7 +109,18 @@ class ObjectPool {
   struct Block {
     Block* next;
   };
-  static std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
+  // Blocks of more than two cache lines start on a line and span whole lines. Objects that big
+  // (game objects, most behaviours) are read a line or two at a time by every frame's hook
+  // passes and by their teardown, and a block that straddles one more line is one more fetch.
+  static std::size_t blockSize(std::size_t size) {
+    if (size > kLineAlignedAbove) return (size + kLine - 1) / kLine * kLine;
+    return size == 0 ? kGrain : (size + kGrain - 1) / kGrain * kGrain;
+  }
+  static char* alignUp(char* p, std::size_t to) {
+    if (!p) return p;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    return reinterpret_cast<char*>((at + to - 1) / to * to);
+  }
 
   Block* free_[kMaxSize / kGrain] = {};
   char* next_ = nullptr;
