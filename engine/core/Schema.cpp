@@ -18,6 +18,7 @@ void Schema::add(FieldInfo f) {
   hasRefs_ = hasRefs_ || f.type.hasRefs;
   if (f.type.hasRefs) refFields_.push_back(fields.size());
   fields.push_back(std::move(f));
+  refOffsetsLearnt_ = false;
 }
 
 void remapValueRefs(const FieldType& t, void* value, RefMap map) {
@@ -45,8 +46,29 @@ void remapValueRefs(const FieldType& t, void* value, RefMap map) {
   }
 }
 
+void Schema::learnRefOffsets(void* owner) const {
+  refOffsets_.clear();
+  deepRefFields_.clear();
+  for (std::size_t i : refFields_) {
+    const FieldKind kind = fields[i].type.kind;
+    if (kind == FieldKind::ObjectRef || kind == FieldKind::ComponentRef) {
+      refOffsets_.push_back(static_cast<char*>(fields[i].in(owner)) - static_cast<char*>(owner));
+    } else {
+      deepRefFields_.push_back(i);
+    }
+  }
+  refOffsetsLearnt_ = true;
+}
+
 void Schema::remapRefs(void* owner, RefMap map) const {
-  for (std::size_t i : refFields_) remapValueRefs(fields[i].type, fields[i].in(owner), map);
+  if (!refOffsetsLearnt_) learnRefOffsets(owner);
+  char* base = static_cast<char*>(owner);
+  for (std::ptrdiff_t at : refOffsets_) {
+    // A Ref holds nothing but its handle (see remapValueRefs).
+    auto* id = reinterpret_cast<ObjectId*>(base + at);
+    *id = map(*id);
+  }
+  for (std::size_t i : deepRefFields_) remapValueRefs(fields[i].type, fields[i].in(owner), map);
 }
 
 void Schema::copyFields(void* dst, const void* src) const {

@@ -156,8 +156,17 @@ class Schema {
   void add(FieldInfo f);
 
  private:
+  void learnRefOffsets(void* owner) const;
+
   bool hasRefs_ = false;
   std::vector<std::size_t> refFields_;  // indices of the fields that hold references (copies remap only these)
+  // Copies remap thousands of references per level build. Where the plain reference fields sit
+  // is learnt from the first object remapped (a member's offset is the same in every object of
+  // a type) and they are then rewritten in place; fields that hold references deeper (arrays,
+  // structs) go through their accessors.
+  mutable std::vector<std::ptrdiff_t> refOffsets_;
+  mutable std::vector<std::size_t> deepRefFields_;
+  mutable bool refOffsetsLearnt_ = false;
 };
 
 /// Rewrites the references in one value of type `t`.
