@@ -445,12 +445,48 @@ struct PhysicsServer::Impl {
     return node;
   }
 
-  // The tree over the leaves keyed[lo, hi), split at medians: ceil(log2 n) deep, one node per
-  // split. Bullet's own insert walks down the tree for every leaf and ends about 2 log2 n deep.
+  // Orders keyed[] along a Morton curve over the centres' bounding box (10 bits an axis), so that
+  // every run of neighbours in the order is a compact patch of space. Ties go by proxy id.
+  void sortAlongMortonCurve() {
+    float mn[3] = {keyed[0].p[0], keyed[0].p[1], keyed[0].p[2]}, mx[3] = {mn[0], mn[1], mn[2]};
+    for (const Keyed& k : keyed) {
+      for (int a = 0; a < 3; ++a) {
+        mn[a] = std::min(mn[a], k.p[a]);
+        mx[a] = std::max(mx[a], k.p[a]);
+      }
+    }
+    auto spread = [](std::uint32_t v) {  // 10 bits -> every third of 30
+      v &= 0x3ffu;
+      v = (v | (v << 16)) & 0x030000ffu;
+      v = (v | (v << 8)) & 0x0300f00fu;
+      v = (v | (v << 4)) & 0x030c30c3u;
+      v = (v | (v << 2)) & 0x09249249u;
+      return v;
+    };
+    codes.resize(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+      std::uint32_t code = 0;
+      for (int a = 0; a < 3; ++a) {
+        const float extent = mx[a] - mn[a];
+        const float t = extent > 0.0f ? (keyed[i].p[a] - mn[a]) / extent : 0.0f;
+        code |= spread(static_cast<std::uint32_t>(t * 1023.0f)) << a;
+      }
+      codes[i] = {code, keyed[i].id, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(codes.begin(), codes.end());
+    sortedKeyed.resize(keyed.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) sortedKeyed[i] = keyed[std::get<2>(codes[i])];
+    keyed.swap(sortedKeyed);
+  }
+  std::vector<std::tuple<std::uint32_t, int, std::uint32_t>> codes;  // scratch of the sort
+  std::vector<Keyed> sortedKeyed;
+
+  // The tree over the leaves keyed[lo, hi) once sorted along the Morton curve, halved at every
+  // level: ceil(log2 n) deep, one node per split. Bullet's own insert walks down the tree for
+  // every leaf and ends about 2 log2 n deep.
   btDbvtNode* buildTree(std::size_t lo, std::size_t hi) {
     if (hi - lo == 1) return keyed[lo].leaf;
     const std::size_t mid = lo + (hi - lo) / 2;
-    splitAtMedian(lo, mid, hi);
     btDbvtNode* a = buildTree(lo, mid);
     btDbvtNode* b = buildTree(mid, hi);
     return newNode(a, b);
@@ -497,6 +533,7 @@ struct PhysicsServer::Impl {
       stack.push_back(n->childs[1]);
       btAlignedFree(n);
     }
+    sortAlongMortonCurve();
     resting.m_root = buildTree(0, keyed.size());
     resting.m_root->parent = nullptr;
   }
@@ -524,6 +561,7 @@ struct PhysicsServer::Impl {
         loose.m_leaves = 0;
       }
       swapTrees(broadphase.m_sets[0], looseTree);
+      sortAlongMortonCurve();
       graft(buildTree(0, keyed.size()), pendingStatics.size());
       for (std::uint32_t i : pendingStatics) fileResting(slots[i]);
     } else {
