@@ -378,8 +378,9 @@ struct PhysicsServer::Impl {
     }
   }
 
-  // Resting proxies keyed by the centre of their box, for the median splits below (a packed
-  // copy: no pointer chasing while sorting). Ties go by Bullet's proxy id (creation order).
+  // Resting proxies keyed by the centre of their box, for the orderings below (a packed copy: no
+  // pointer chasing while sorting). Ties go by `id`: Bullet's proxy id (creation order) for
+  // proxies made already, the slot for stragglers about to be made.
   struct Keyed {
     float p[3];
     int id;
@@ -468,7 +469,9 @@ struct PhysicsServer::Impl {
       std::uint32_t code = 0;
       for (int a = 0; a < 3; ++a) {
         const float extent = mx[a] - mn[a];
-        const float t = extent > 0.0f ? (keyed[i].p[a] - mn[a]) / extent : 0.0f;
+        float t = extent > 0.0f ? (keyed[i].p[a] - mn[a]) / extent : 0.0f;
+        if (!(t >= 0.0f)) t = 0.0f;  // also NaN from a body at an absurd place: any order is correct
+        if (t > 1.0f) t = 1.0f;
         code |= spread(static_cast<std::uint32_t>(t * 1023.0f)) << a;
       }
       codes[i] = {code, keyed[i].id, static_cast<std::uint32_t>(i)};
