@@ -35,10 +35,6 @@ void GameObject::setActive(bool active) {
   if (owner_) refreshActive(owner_->activeInHierarchy_);
 }
 
-GameObject* GameObject::parent() const {
-  return owner_ && owner_ != scene_->root_.get() ? owner_ : nullptr;
-}
-
 GameObject& GameObject::child(std::size_t i) const {
   if (childHoles_ > 0) compactChildren();
   QF_ASSERT(i < children_.size(), "child index out of range");

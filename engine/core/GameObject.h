@@ -124,8 +124,9 @@ class GameObject final : public Object {
   /// Components in the order they were added (destroyed ones drop out at the end of the frame).
   [[nodiscard]] const ComponentList& components() const { return components_; }
 
-  /// Parent object, or nullptr at the top level.
-  [[nodiscard]] GameObject* parent() const;
+  /// Parent object, or nullptr at the top level. (Top-level objects hang under the scene's
+  /// hidden root, the one object that has no owner.)
+  [[nodiscard]] GameObject* parent() const { return owner_ && owner_->owner_ ? owner_ : nullptr; }
   /// Children in order (safe to iterate while children are re-parented or destroyed).
   [[nodiscard]] ChildRange children() const { return ChildRange(children_); }
   /// Number of children.

@@ -8,60 +8,6 @@
 namespace qf {
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  std::uint32_t generation = 1;
-  std::uint32_t nextFree = 0;
-};
-
-// Every object construction, destruction and handle lookup comes through here, so the table is
-// plain data with constant initialisation (no first-use guard, nothing to destroy at exit:
-// objects in static storage may be deleted after every other static). Its storage is never
-// given back; it only grows to the largest number of objects alive at once.
-struct HandleTable {
-  Slot* slots = nullptr;
-  std::uint32_t size = 0;  // slots in use (slot 0 stays empty: the null handle)
-  std::uint32_t capacity = 0;
-  std::uint32_t freeHead = 0;
-  std::size_t live = 0;
-
-  ObjectId acquire(Object* object) {
-    std::uint32_t index = freeHead;
-    if (index != 0) {
-      freeHead = slots[index].nextFree;
-    } else {
-      if (size == capacity) grow();
-      index = size++;
-    }
-    Slot& slot = slots[index];
-    slot.object = object;
-    ++live;
-    return ObjectId{index, slot.generation};
-  }
-
-  void release(ObjectId id) {
-    Slot& slot = slots[id.index];
-    QF_ASSERT(slot.generation == id.generation && slot.object, "handle released twice");
-    slot.object = nullptr;
-    if (++slot.generation == 0) slot.generation = 1;  // generation 0 would never go stale
-    slot.nextFree = freeHead;
-    freeHead = id.index;
-    --live;
-  }
-
-  void grow() {
-    const std::uint32_t more = capacity == 0 ? 4096 : capacity;
-    QF_ASSERT(capacity <= UINT32_MAX - more, "object handle table is full");
-    auto* bigger = static_cast<Slot*>(::operator new(sizeof(Slot) * (capacity + more)));
-    for (std::uint32_t i = 0; i < capacity; ++i) new (bigger + i) Slot(slots[i]);
-    for (std::uint32_t i = capacity; i < capacity + more; ++i) new (bigger + i) Slot();
-    ::operator delete(slots);
-    slots = bigger;
-    capacity += more;
-    if (size == 0) size = 1;  // reserve the null handle's slot
-  }
-};
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooled = false;  // let the sanitizer see every object's memory on its own
 #else
@@ -128,14 +74,30 @@ class ObjectPool {
 };
 
 constinit ObjectPool gPool;
-constinit HandleTable gTable;
 
 ObjectPool& pool() { return gPool; }
-HandleTable& table() { return gTable; }
 
 }  // namespace
 
-Object::Object() : id_(table().acquire(this)) {}
+namespace detail {
+
+constinit HandleTable handles;
+
+void HandleTable::grow() {
+  const std::uint32_t more = capacity == 0 ? 4096 : capacity;
+  QF_ASSERT(capacity <= UINT32_MAX - more, "object handle table is full");
+  auto* bigger = static_cast<HandleSlot*>(::operator new(sizeof(HandleSlot) * (capacity + more)));
+  for (std::uint32_t i = 0; i < capacity; ++i) new (bigger + i) HandleSlot(slots[i]);
+  for (std::uint32_t i = capacity; i < capacity + more; ++i) new (bigger + i) HandleSlot();
+  ::operator delete(slots);
+  slots = bigger;
+  capacity += more;
+  if (size == 0) size = 1;  // reserve the null handle's slot
+}
+
+void HandleTable::releasedTwice() { assertFailed("slot.generation == id.generation && slot.object", "handle released twice"); }
+
+}  // namespace detail
 
 void* Object::allocateBlock(std::size_t size) {
   if (!kPooled || size > ObjectPool::kMaxSize) return ::operator new(size);
@@ -155,15 +117,7 @@ void* Object::operator new(std::size_t size) { return allocateBlock(size); }
 
 void Object::operator delete(void* block, std::size_t size) noexcept { freeBlock(block, size); }
 
-Object::~Object() { table().release(id_); }
 
-Object* Object::resolve(ObjectId id) {
-  const HandleTable& t = table();
-  if (id.index == 0 || id.index >= t.size) return nullptr;
-  const Slot& slot = t.slots[id.index];
-  return slot.generation == id.generation ? slot.object : nullptr;
-}
-
-std::size_t Object::liveCount() { return table().live; }
+std::size_t Object::liveCount() { return detail::handles.live; }
 
 }  // namespace qf

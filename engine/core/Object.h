@@ -23,18 +23,79 @@ struct ObjectId {
   friend constexpr bool operator==(ObjectId, ObjectId) = default;
 };
 
+class Object;
+
+namespace detail {
+
+/// One slot of the handle table: the live object, or the next free slot.
+struct HandleSlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 1;
+  std::uint32_t nextFree = 0;
+};
+
+/// The table behind every ObjectId. Every object's construction and destruction and every Ref
+/// read go through it, so it is plain data with constant initialisation (no first-use guard,
+/// nothing to destroy at exit: objects in static storage may be deleted after every other
+/// static) and its fast paths are inline. Its storage is never given back; it only grows to the
+/// largest number of objects alive at once.
+struct HandleTable {
+  HandleSlot* slots = nullptr;
+  std::uint32_t size = 0;  // slots in use (slot 0 stays empty: the null handle)
+  std::uint32_t capacity = 0;
+  std::uint32_t freeHead = 0;
+  std::size_t live = 0;
+
+  ObjectId acquire(Object* object) {
+    std::uint32_t index = freeHead;
+    if (index != 0) {
+      freeHead = slots[index].nextFree;
+    } else {
+      if (size == capacity) grow();
+      index = size++;
+    }
+    HandleSlot& slot = slots[index];
+    slot.object = object;
+    ++live;
+    return ObjectId{index, slot.generation};
+  }
+
+  void release(ObjectId id) {
+    HandleSlot& slot = slots[id.index];
+    if (slot.generation != id.generation || !slot.object) [[unlikely]] releasedTwice();
+    slot.object = nullptr;
+    if (++slot.generation == 0) slot.generation = 1;  // generation 0 would never go stale
+    slot.nextFree = freeHead;
+    freeHead = id.index;
+    --live;
+  }
+
+  [[nodiscard]] Object* resolve(ObjectId id) const {
+    if (id.index == 0 || id.index >= size) return nullptr;
+    const HandleSlot& slot = slots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+  }
+
+  void grow();
+  [[noreturn]] static void releasedTwice();
+};
+
+extern constinit HandleTable handles;
+
+}  // namespace detail
+
 /// Base of GameObject and Component: a registered identity. Copies get a new identity.
 class Object {
  public:
-  Object();
-  virtual ~Object();
+  Object() : id_(detail::handles.acquire(this)) {}
+  virtual ~Object() { detail::handles.release(id_); }
   Object& operator=(const Object&) = delete;
 
   /// This object's handle, valid until the object is deleted.
   [[nodiscard]] ObjectId objectId() const { return id_; }
 
   /// The live object behind a handle, or nullptr when the handle is null or stale.
-  [[nodiscard]] static Object* resolve(ObjectId id);
+  [[nodiscard]] static Object* resolve(ObjectId id) { return detail::handles.resolve(id); }
 
   /// Number of live objects (for tests and leak checks).
   [[nodiscard]] static std::size_t liveCount();

@@ -69,9 +69,8 @@ void Transform::setLocalPose(const glm::vec3& p, const glm::quat& q, const glm::
 }
 
 Transform* Transform::parent() const {
-  // GameObject::parent() spelled out here, where the world-pose walks can inline it.
-  GameObject* p = owner_.owner_;
-  return p && p != owner_.scene_->root_.get() ? &p->transform_ : nullptr;
+  GameObject* p = owner_.parent();
+  return p ? &p->transform_ : nullptr;
 }
 
 const glm::mat4& Transform::localToWorld() const {
