@@ -106,8 +106,9 @@ class Object {
   /// Sizes over 1 KiB and sanitizer builds use the global allocator.
   static void* operator new(std::size_t size);
   static void operator delete(void* block, std::size_t size) noexcept;
-  /// A raw block of `size` bytes (aligned like ::operator new) from the same pool; for per-object buffers
-  /// (see PoolAllocator.h). Give it back with freeBlock and the same size.
+  /// A raw block of `size` bytes from the same pool, for per-object buffers (PoolAllocator.h):
+  /// aligned like ::operator new, and on a cache line when over 128 bytes (pooled builds). Give
+  /// it back with freeBlock and the same size.
   static void* allocateBlock(std::size_t size);
   static void freeBlock(void* block, std::size_t size) noexcept;
   /// Over-aligned types bypass the pool, in both directions.
