@@ -13,6 +13,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Object.h"
 
 namespace qf {
 namespace {
@@ -20,83 +21,29 @@ namespace {
 // Bullet's own allocations (a proxy, a tree node and a collision object per collider, freed
 // when it goes) come from calloc by default, which skips glibc's per-thread cache and, after a
 // scene's worth of frees, sorts through freed chunks on many calls: a level build spent more on
-// those thousands of small blocks than on inserting them. They come instead from free lists of
-// 16-byte size classes carved from 64 KiB chunks (per thread; chunks are kept for reuse), and are
-// zeroed as calloc's were. Each block carries its size class in a 16-byte header, so blocks
-// keep Bullet's 16-byte alignment. Installed during static initialisation, before any Bullet
-// object exists (PhysicsServer makes them at run time), so every block freed is one of ours.
+// those thousands of small blocks than on inserting them. They come instead from the object
+// pool's size classes (Object::allocateBlock, whose free lists keep their memory for reuse),
+// zeroed as calloc's were. Bullet frees without a size, so each block carries its size in a
+// 16-byte header, which also keeps Bullet's 16-byte alignment. Installed during static
+// initialisation, before any Bullet object exists (PhysicsServer makes them at run time), so
+// every block freed is one of ours.
 #if !defined(__SANITIZE_ADDRESS__)  // under AddressSanitizer Bullet keeps its own allocator
-class BulletBlocks {
- public:
-  static constexpr std::size_t kGrain = 16;
-  static constexpr std::size_t kHeader = 16;
-  static constexpr std::size_t kMaxSize = 1024;
-  static constexpr std::size_t kChunk = 64 * 1024;
-  static constexpr std::size_t kLarge = ~std::size_t{0};
+constexpr std::size_t kBulletHeader = 16;
 
-  void* take(std::size_t size) {
-    if (size > kMaxSize) return tag(std::malloc(size + kHeader), kLarge);
-    const std::size_t cls = size == 0 ? 0 : (size - 1) / kGrain;
-    void* block;
-    if (Free* f = free_[cls]) {
-      free_[cls] = f->next;
-      block = f;
-    } else {
-      const std::size_t bytes = kHeader + (cls + 1) * kGrain;
-      if (static_cast<std::size_t>(end_ - next_) < bytes) {
-        next_ = static_cast<char*>(std::malloc(kChunk));
-        if (!next_) return nullptr;
-        end_ = next_ + kChunk;
-      }
-      block = next_;
-      next_ += bytes;
-    }
-    void* p = tag(block, cls);
-    std::memset(p, 0, (cls + 1) * kGrain);
-    return p;
-  }
-
-  void give(void* p) {
-    if (!p) return;
-    char* block = static_cast<char*>(p) - kHeader;
-    std::size_t cls;
-    std::memcpy(&cls, block, sizeof cls);
-    if (cls == kLarge) {
-      std::free(block);
-      return;
-    }
-    auto* f = reinterpret_cast<Free*>(block);
-    f->next = free_[cls];
-    free_[cls] = f;
-  }
-
- private:
-  struct Free {
-    Free* next;
-  };
-  static void* tag(void* block, std::size_t cls) {
-    if (!block) return nullptr;
-    std::memcpy(block, &cls, sizeof cls);
-    void* p = static_cast<char*>(block) + kHeader;
-    return p;
-  }
-  Free* free_[kMaxSize / kGrain] = {};
-  char* next_ = nullptr;
-  char* end_ = nullptr;
-};
-
-BulletBlocks& bulletBlocks() {
-  // Never destroyed: Bullet objects in static storage elsewhere may be freed after any static.
-  thread_local BulletBlocks* blocks = new BulletBlocks();
-  return *blocks;
+void* takeBulletBlock(std::size_t size) {
+  auto* block = static_cast<char*>(Object::allocateBlock(size + kBulletHeader));
+  std::memcpy(block, &size, sizeof size);
+  std::memset(block + kBulletHeader, 0, size);
+  return block + kBulletHeader;
 }
 
-[[maybe_unused]] void* takeBulletBlock(std::size_t size) {
-  void* p = bulletBlocks().take(size);
-  if (p && size > BulletBlocks::kMaxSize) std::memset(p, 0, size);
-  return p;
+void giveBulletBlock(void* p) {
+  if (!p) return;
+  char* block = static_cast<char*>(p) - kBulletHeader;
+  std::size_t size;
+  std::memcpy(&size, block, sizeof size);
+  Object::freeBlock(block, size + kBulletHeader);
 }
-[[maybe_unused]] void giveBulletBlock(void* p) { bulletBlocks().give(p); }
 
 [[maybe_unused]] const bool kBulletBlocksInstalled = [] {
   btAlignedAllocSetCustom(&takeBulletBlock, &giveBulletBlock);
