@@ -75,8 +75,6 @@ class ObjectPool {
 
 constinit ObjectPool gPool;
 
-ObjectPool& pool() { return gPool; }
-
 }  // namespace
 
 namespace detail {
@@ -101,7 +99,7 @@ void HandleTable::releasedTwice() { assertFailed("slot.generation == id.generati
 
 void* Object::allocateBlock(std::size_t size) {
   if (!kPooled || size > ObjectPool::kMaxSize) return ::operator new(size);
-  return pool().take(size);
+  return gPool.take(size);
 }
 
 void Object::freeBlock(void* block, std::size_t size) noexcept {
@@ -110,7 +108,7 @@ void Object::freeBlock(void* block, std::size_t size) noexcept {
     ::operator delete(block, size);
     return;
   }
-  pool().give(block, size);
+  gPool.give(block, size);
 }
 
 void* Object::operator new(std::size_t size) { return allocateBlock(size); }
