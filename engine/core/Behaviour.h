@@ -60,14 +60,16 @@ class Behaviour : public Component {
   virtual void update() { noUpdate_ = true; }
   virtual void lateUpdate() { noLateUpdate_ = true; }
 
+  // Packed with the component's state into the first cache line, leaving a few bytes of it to
+  // the behaviour's own first fields: a frame's hook pass reads this line of every behaviour.
   bool awoken_ = false;
   bool started_ = false;
   bool pendingStart_ = false;
   bool noUpdate_ = false;
   bool noLateUpdate_ = false;
   int routineCount_ = 0;
-  std::size_t updateIndex_ = 0;      // position in the scene's update list
-  std::size_t lateUpdateIndex_ = 0;  // position in the scene's late-update list
+  std::uint32_t updateIndex_ = 0;      // position in the scene's update list
+  std::uint32_t lateUpdateIndex_ = 0;  // position in the scene's late-update list
 };
 
 }  // namespace qf

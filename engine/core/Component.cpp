@@ -11,15 +11,6 @@ namespace qf {
 
 Component::~Component() = default;
 
-GameObject& Component::gameObject() const {
-  QF_ASSERT(owner_, "component is not attached to an object");
-  return *owner_;
-}
-
-Transform& Component::transform() const { return gameObject().transform(); }
-
-Scene& Component::scene() const { return gameObject().scene(); }
-
 Engine& Component::engine() const { return scene().engine(); }
 
 bool Component::isDestroying() const { return destroying_ || (owner_ && owner_->isDestroying()); }

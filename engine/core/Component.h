@@ -67,11 +67,30 @@ class Component : public Object {
   void refreshLive();  // recomputes live_ and calls onEnable/onDisable on a change
 
   GameObject* owner_ = nullptr;
+  std::uint64_t serial_ = 0;
   bool enabled_ = true;
   bool live_ = false;
   bool destroying_ = false;
   bool isBehaviour_ = false;
-  std::uint64_t serial_ = 0;
 };
+
+}  // namespace qf
+
+// The owner accessors run in every hot loop over components (some 1,500 tiles a frame): they
+// are inline, which needs the object's definition. The object's header does not include this
+// one, so the order is safe.
+#include "engine/core/Assert.h"
+#include "engine/core/GameObject.h"
+
+namespace qf {
+
+inline GameObject& Component::gameObject() const {
+  QF_ASSERT(owner_, "component is not attached to an object");
+  return *owner_;
+}
+
+inline Transform& Component::transform() const { return gameObject().transform(); }
+
+inline Scene& Component::scene() const { return gameObject().scene(); }
 
 }  // namespace qf

@@ -9,7 +9,7 @@
 namespace qf {
 
 GameObject::GameObject(Scene& scene, std::string name, std::uint64_t serial)
-    : scene_(&scene), serial_(serial), name_(std::move(name)) {}
+    : serial_(serial), name_(std::move(name)), scene_(&scene) {}
 
 GameObject::~GameObject() {
   // Children first, then components, so nothing outlives what it is attached to.
@@ -104,6 +104,7 @@ void GameObject::refreshActive(bool parentActive) {
   const bool now = activeSelf_ && parentActive && !held_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (tagList_) scene_->tagsChanged();  // find-by-tag answers may change with it
   const bool live = scene_->isLive();
   if (now) {
     // Indexing: an awake() may add components to this object.

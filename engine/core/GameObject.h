@@ -155,9 +155,10 @@ class GameObject final : public Object {
   void visitDepthFirst(const auto& fn, bool includeInactive) const;
 
   // Laid out by use: what hierarchy walks, activation and destruction read comes first (the
-  // first two cache lines), the names next, the transform last. A level destroys objects by
+  // first two cache lines), the names next, then the scene and the transform, whose first
+  // fields share a line: the pieces of a track (some 1,500 tiles) check their pose version and
+  // their scene every frame and read nothing else of their object. A level destroys objects by
   // the thousand, long after they were made: every line it does not have to fetch counts.
-  Scene* scene_;
   GameObject* owner_ = nullptr;  // parent, or the scene's hidden root
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when attached to an active parent
@@ -174,6 +175,7 @@ class GameObject final : public Object {
   int layer_ = 0;
   std::string name_;
   std::string tag_;
+  Scene* scene_;
   Transform transform_{*this};
 };
 

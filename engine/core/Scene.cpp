@@ -11,10 +11,18 @@
 #include "engine/core/TypeRegistry.h"
 
 namespace qf {
+namespace {
+
+// One sequence for all scenes: a scene made where an unloaded one lived never shows an epoch
+// that the old one showed (see tagEpoch()).
+std::uint64_t gLastTagEpoch = 0;
+
+}  // namespace
 
 Scene::Scene(Engine& engine, std::string name) : Scene(std::move(name)) { engine_ = &engine; }
 
 Scene::Scene(std::string name) : name_(std::move(name)) {
+  tagsChanged();
   root_ = std::make_unique<GameObject>(*this, "", 0);
   root_->activeInHierarchy_ = true;
   updates_.index = &Behaviour::updateIndex_;
@@ -70,8 +78,11 @@ Scene::BuildScope::~BuildScope() {
 
 // ---- tags ---------------------------------------------------------------------------------
 
+void Scene::tagsChanged() { tagEpoch_ = ++gLastTagEpoch; }
+
 void Scene::tagAdded(GameObject& o) {
   if (o.tag_.empty()) return;
+  tagsChanged();
   // Copies of one template tag their objects alike, over and over: remember the last few lists
   // (lists are never erased, so the pointers stay valid).
   TagList* found = nullptr;
@@ -106,6 +117,7 @@ void Scene::tagRemoved(GameObject& o) {
   TagList* found = o.tagList_;
   if (!found) return;
   o.tagList_ = nullptr;
+  tagsChanged();
   TagList& list = *found;
   // Objects usually leave in creation order (the oldest tiles, each with its children in the
   // order they were made), so the entry after the last one removed is the likely match; any
@@ -163,9 +175,10 @@ void Scene::HookList::add(Behaviour& b) {
     items.pop_back();
     --holes;
   }
+  QF_ASSERT(items.size() < kNotListed, "hook list is full");
   ++b.owner_->hookEntries_;
   if (items.empty() || items.back()->serial() < b.serial()) {
-    b.*index = items.size();
+    b.*index = static_cast<std::uint32_t>(items.size());
     items.push_back(&b);
     return;
   }
@@ -173,7 +186,7 @@ void Scene::HookList::add(Behaviour& b) {
   auto at = std::lower_bound(items.begin(), items.end(), b.serial(),
                              [](const Behaviour* x, std::uint64_t s) { return x->serial() < s; });
   at = items.insert(at, &b);
-  for (auto it = at; it != items.end(); ++it) (*it)->*index = static_cast<std::size_t>(it - items.begin());
+  for (auto it = at; it != items.end(); ++it) (*it)->*index = static_cast<std::uint32_t>(it - items.begin());
 }
 
 void Scene::HookList::remove(Behaviour& b) {
@@ -187,7 +200,7 @@ void Scene::HookList::remove(Behaviour& b) {
 }
 
 void Scene::HookList::compact() {
-  std::size_t out = 0;
+  std::uint32_t out = 0;
   for (Behaviour* b : items) {
     if (!b) continue;
     b->*index = out;

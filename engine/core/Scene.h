@@ -83,6 +83,11 @@ class Scene {
   [[nodiscard]] GameObject* findWithTag(std::string_view tag) const;
   /// Every object with `tag` that is active in the hierarchy, in creation order.
   [[nodiscard]] std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  /// Moves on whenever an answer of findWithTag or findAllWithTag may have changed: an object
+  /// gained or lost a tag, a tagged object became active or inactive in the hierarchy, or one
+  /// left the scene. Values are never repeated, not even by another scene, so a cached answer
+  /// stamped with (scene, epoch) is valid exactly while the scene still shows that epoch.
+  [[nodiscard]] std::uint64_t tagEpoch() const { return tagEpoch_; }
   /// Top-level objects in order.
   [[nodiscard]] const ChildList& rootObjects() const;
   /// Number of objects in the scene (destroyed ones leave at the end of the frame).
@@ -118,7 +123,7 @@ class Scene {
   struct HookList {
     std::vector<Behaviour*> items;
     std::size_t holes = 0;
-    std::size_t Behaviour::*index;  // the behaviour's own record of its position here
+    std::uint32_t Behaviour::*index;  // the behaviour's own record of its position here
     void add(Behaviour& b);
     void remove(Behaviour& b);
     void compact();
@@ -132,12 +137,13 @@ class Scene {
   std::uint64_t nextSerial() { return ++serial_; }
   void tagAdded(GameObject& o);
   void tagRemoved(GameObject& o);
+  void tagsChanged();
   void componentAttached(Component& c);
   void behaviourBecameLive(Behaviour& b);
   void teardown(GameObject& o);       // disable + onDestroy + unregister, subtree
   void teardown(Component& c);
   void unregister(Component& c);
-  static constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+  static constexpr std::uint32_t kNotListed = UINT32_MAX;
   struct CopyState;
   GameObject& copyTree(const GameObject& original, GameObject* parent);
   GameObject& cloneTree(const GameObject& src, GameObject* parent, CopyState& state);
@@ -147,6 +153,7 @@ class Scene {
   std::string name_;
   std::uint64_t serial_ = 0;
   std::size_t objectCount_ = 0;
+  std::uint64_t tagEpoch_ = 0;
   std::unique_ptr<GameObject> root_;
   std::unordered_map<std::string, TagList> tags_;
   std::array<std::pair<std::string, TagList*>, 4> recentTags_{};  // lists tagAdded() used last

@@ -8,12 +8,15 @@
 #include "game/control/GameManager.h"
 #include "game/track/PainterLookup.h"
 
-void Increaser::start() { obj = gameObject(); }
+void Increaser::start() {
+  obj = gameObject();
+  z_.reset();
+}
 
 void Increaser::update() {
-  const qf::GameObject* painter = findPainter(*this, painterCache_);
-  if (!painter) return;
-  if (painter->transform().position().z > transform().position().z + kRemoveDistance) scene().destroy(gameObject());
+  const PainterSight sight = findPainter(*this);
+  if (!sight.painter) return;
+  if (sight.z > z_.of(transform()) + kRemoveDistance) scene().destroy(gameObject());
 }
 
 void Increaser::onTriggerEnter(qf::Collider& other) {

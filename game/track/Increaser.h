@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "game/track/PainterLookup.h"
 
 namespace qf {
 class GameObject;
@@ -14,6 +15,9 @@ class SchemaBuilder;
 }  // namespace qf
 
 class Increaser : public qf::Behaviour {
+  // The gate's world z for the per-frame removal, first: see CachedWorldZ.
+  CachedWorldZ z_;
+
  public:
   /// How far (world units along z) the painter must be past a gate before it goes.
   static constexpr float kRemoveDistance = 17.5f;
@@ -42,5 +46,4 @@ class Increaser : public qf::Behaviour {
 
  private:
   bool isValid = false;
-  qf::Ref<qf::GameObject> painterCache_;
 };

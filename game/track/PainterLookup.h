@@ -1,38 +1,81 @@
 #pragma once
-// Finding "the first scene object tagged Painter" every frame, for pieces that exist by the
-// thousand. The result is cached in the caller's handle and reused while it still answers the
-// question (alive, active, still tagged "Painter"); otherwise the scene is asked again. A missing
-// painter reads as nullptr, so the caller's step does nothing.
+// Finding "the first scene object tagged Painter" and its world z every frame, for pieces that
+// exist by the thousand (some 1,500 tiles and the gates among them ask in every frame).
+//
+// They all ask the same question, so the answer is kept once for everyone, stamped with the
+// scene and its tag epoch (Scene::tagEpoch moves whenever a find-by-tag answer may change) and
+// with the painter's transform version. A missing painter reads as nullptr, so the caller's
+// step does nothing.
 
 #include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "game/common/Tags.h"
 
-/// The painter object of `asker`'s scene, or nullptr when it has no active object tagged
-/// "Painter". The scene is only visited when the cache no longer answers.
-inline qf::GameObject* findPainter(const qf::Component& asker, qf::Ref<qf::GameObject>& cache) {
-  qf::GameObject* p = cache.get();
-  if (p && p->activeInHierarchy() && p->compareTag(Tags::Painter)) return p;
-  p = asker.scene().findWithTag(Tags::Painter);
-  cache = p;
-  return p;
-}
+/// The painter as `asker`'s scene sees it now.
+struct PainterSight {
+  /// The first active object tagged "Painter", or nullptr.
+  const qf::GameObject* painter = nullptr;
+  /// Its world z (0 without a painter).
+  float z = 0.0f;
+};
 
-/// The world z of `painter`. Some 1,500 tiles ask in every frame; the answer is shared until the
-/// painter's pose may have changed (its transform version moves) or another object is asked about.
-inline float painterZ(const qf::GameObject& painter) {
-  static qf::ObjectId lastId{};
-  static std::uint32_t lastVersion = 0;
-  static float lastZ = 0.0f;
-  const qf::Transform& t = painter.transform();
-  if (painter.objectId() != lastId || t.version() != lastVersion) {
-    lastId = painter.objectId();
-    lastVersion = t.version();
-    lastZ = t.localToWorld()[3].z;  // also leaves the pose clean, so the next move bumps the version
+/// What findPainter knows; one for the whole program (the engine runs on one thread).
+class PainterLookup {
+ public:
+  PainterSight find(const qf::Scene& scene) {
+    if (&scene != scene_ || scene.tagEpoch() != epoch_) {
+      scene_ = &scene;
+      epoch_ = scene.tagEpoch();
+      sight_.painter = scene.findWithTag(Tags::Painter);
+      known_ = false;
+    }
+    if (!sight_.painter) {
+      sight_.z = 0.0f;
+      return sight_;
+    }
+    const qf::Transform& t = sight_.painter->transform();
+    if (!known_ || t.version() != version_) {
+      sight_.z = t.localToWorld()[3].z;  // also leaves the pose clean, so the next move bumps the version
+      version_ = t.version();
+      known_ = true;
+    }
+    return sight_;
   }
-  return lastZ;
+
+ private:
+  const qf::Scene* scene_ = nullptr;
+  std::uint64_t epoch_ = 0;
+  PainterSight sight_;
+  std::uint32_t version_ = 0;
+  bool known_ = false;
+};
+
+/// A still object's world z, read again only when its transform version moves. Pieces that
+/// check their distance to the painter every frame keep one as their first field, so the check
+/// reads their own first cache line and their transform's.
+class CachedWorldZ {
+ public:
+  float of(const qf::Transform& t) {
+    if (t.version() + 1 != stamp_) {  // a version that wraps to 0 reads again every time: still right
+      z_ = t.localToWorld()[3].z;     // leaves the pose clean: the next move bumps the version
+      stamp_ = t.version() + 1;
+    }
+    return z_;
+  }
+  /// Forgets the value (a copy must not trust its original's).
+  void reset() { stamp_ = 0; }
+
+ private:
+  float z_ = 0.0f;
+  std::uint32_t stamp_ = 0;  // the version read at, plus one; 0: nothing read yet
+};
+
+/// The painter of `asker`'s scene and its world z; no painter when the scene has no active
+/// object tagged "Painter".
+inline PainterSight findPainter(const qf::Component& asker) {
+  static PainterLookup lookup;
+  return lookup.find(asker.scene());
 }

@@ -72,24 +72,15 @@ void Plaque::onTriggerStay(qf::Collider& other) {
   gm->decEncre(kMalusDrainPerStep);
 }
 
-void Plaque::start() {
-  painterCache_.reset();
-  zKnown_ = false;
-}
+void Plaque::start() { z_.reset(); }
 
 void Plaque::update() {
   const GameManager* gm = GameManager::instance.get();
   if (gm && gm->getIsEditMod()) return;
-  const qf::GameObject* painter = findPainter(*this, painterCache_);
-  if (!painter) return;
+  const PainterSight sight = findPainter(*this);
+  if (!sight.painter) return;
   // Tiles do not move once laid: the world z is read again only when the pose may have changed.
-  const qf::Transform& own = transform();
-  if (own.version() != zVersion_ || !zKnown_) {
-    z_ = own.localToWorld()[3].z;  // leaves the pose clean: the next move bumps the version
-    zVersion_ = own.version();
-    zKnown_ = true;
-  }
-  if (painterZ(*painter) > z_ + kRemoveDistance) scene().destroy(gameObject());
+  if (sight.z > z_.of(transform()) + kRemoveDistance) scene().destroy(gameObject());
 }
 
 void Plaque::describe(qf::SchemaBuilder<Plaque>& s) {

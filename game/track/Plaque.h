@@ -13,9 +13,10 @@
 // its flag "isCenter" and enables it, which plays its one state (a splash that then removes
 // itself through removeAnimation). One state and no transitions keep the 1,500 tile copies light.
 //
-// The painter is looked up by its tag once and then cached; the cache is checked every frame
-// (gone, inactive or retagged means "look again"), so a missing painter still makes the step do
-// nothing. With some 1,500 tiles alive this keeps the per-frame cost to a handle check a tile.
+// The painter is looked up by its tag through one answer shared by all tiles, kept while the
+// scene's tag epoch says no find-by-tag answer can have changed (PainterLookup.h); a missing
+// painter still makes the step do nothing. With some 1,500 tiles alive this keeps the per-frame
+// cost of the lookup to two comparisons a tile.
 
 #include <cstdint>
 
@@ -23,6 +24,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Schema.h"
+#include "game/track/PainterLookup.h"
 
 namespace qf {
 class Animator;
@@ -36,13 +38,10 @@ enum class TypePlaqueBonus : std::int32_t { DIAMS = 0, INCREASE = 1, NONE = 2 };
 QF_ENUM_NAMES(TypePlaqueBonus, "DIAMS", "INCREASE", "NONE");
 
 class Plaque : public qf::Behaviour {
-  // Run state of the per-frame removal: the cached painter (revalidated every frame) and the
-  // tile's world z with the transform version it was read at. Some 1,500 tiles run that step in
-  // every frame, so these come first, next to the behaviour's own state the frame loop reads.
-  qf::Ref<qf::GameObject> painterCache_;
-  float z_ = 0.0f;
-  std::uint32_t zVersion_ = 0;
-  bool zKnown_ = false;
+  // Run state of the per-frame removal: the tile's world z. Some 1,500 tiles run that step in
+  // every frame, so it comes first, in the cache line of the behaviour's own state that the
+  // frame loop reads.
+  CachedWorldZ z_;
 
  public:
   /// How far (world units along z) the painter must be past a tile before it goes.

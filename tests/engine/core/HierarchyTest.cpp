@@ -1,5 +1,7 @@
 // Transforms, re-parenting, activation and find-by-tag.
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,55 @@ TEST(Hierarchy, FindWithTagSkipsInactiveObjectsAndKeepsCreationOrder) {
   hidden.setTag("Arrive");
   EXPECT_EQ(s.findAllWithTag("Arrive").front(), &hidden);
   EXPECT_EQ(s.findWithTag("Nothing"), nullptr);
+}
+
+// Callers cache find-by-tag answers under (scene, tagEpoch): whatever changes an answer must
+// move the epoch, and the epoch of a scene must never come back in a later scene.
+TEST(Hierarchy, TagEpochMovesWithEveryChangeOfAFindByTagAnswer) {
+  test::TestWorld w;
+  w.load([](Scene&) {});
+  Scene& s = w.scene();
+  GameObject& holder = s.createObject("holder");
+  GameObject& a = s.createObject("a", &holder);
+  a.setTag("Painter");
+  GameObject& b = s.createObject("b");
+  b.setTag("Painter");
+  GameObject& other = s.createObject("other");  // untagged
+  GameObject& shelf = s.createObject("shelf");
+  shelf.setActive(false);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool mustMove;  // false: the answers stay, and the epoch should too
+  };
+  const std::vector<Step> steps = {
+      {"untagged object switched off", [&] { other.setActive(false); }, false},
+      {"tagged object moved", [&] { a.transform().setLocalPosition({0, 0, 5}); }, false},
+      {"ancestor of the first switched off", [&] { holder.setActive(false); }, true},
+      {"ancestor switched on again", [&] { holder.setActive(true); }, true},
+      {"first one retagged", [&] { a.setTag("Player"); }, true},
+      {"tagged back", [&] { a.setTag("Painter"); }, true},
+      {"moved under an inactive parent", [&] { a.transform().setParent(&shelf.transform()); }, true},
+      {"new tagged object", [&] { s.createObject("c").setTag("Painter"); }, true},
+      {"destroyed and flushed", [&] { s.destroy(b); w.step(); }, true},
+      {"a frame with nothing happening", [&] { w.step(); }, false},
+  };
+  for (const Step& st : steps) {
+    const std::uint64_t before = s.tagEpoch();
+    const std::vector<GameObject*> answers = s.findAllWithTag("Painter");
+    st.act();
+    if (st.mustMove) {
+      EXPECT_NE(s.tagEpoch(), before) << st.what;
+    } else {
+      EXPECT_EQ(s.tagEpoch(), before) << st.what;
+      EXPECT_EQ(s.findAllWithTag("Painter"), answers) << st.what;
+    }
+  }
+
+  const std::uint64_t last = s.tagEpoch();
+  w.load([](Scene& next) { next.createObject("x").setTag("Painter"); }, "Next");
+  EXPECT_GT(w.scene().tagEpoch(), last) << "a later scene never shows an earlier epoch";
 }
 
 TEST(Hierarchy, ActivationPropagatesAndRespectsOwnSwitches) {
