@@ -245,11 +245,23 @@ void Scene::runStarts() {
   }
 }
 
+namespace {
+constexpr std::size_t kHookAhead = 8;
+}  // namespace
+
 template <class Call>
 void Scene::runHook(HookList& list, bool Behaviour::*notOverridden, const char* hook, Call call) {
   // Behaviours started during the pass join the list; they run from the next frame on.
   const std::size_t n = list.items.size();
   for (std::size_t i = 0; i < n; ++i) {
+    // Some thousands of behaviours a frame, each read in its first line and, mostly, its
+    // object's transform: ask for both a few behaviours ahead (the behaviour's line first, so
+    // that its owner pointer has arrived when the transform's line is asked for).
+    if (i + kHookAhead < n)
+      if (const Behaviour* ahead = list.items[i + kHookAhead]) __builtin_prefetch(ahead);
+    if (i + kHookAhead / 2 < n)
+      if (const Behaviour* ahead = list.items[i + kHookAhead / 2]; ahead && ahead->owner_)
+        __builtin_prefetch(&ahead->owner_->transform_);
     Behaviour* b = list.items[i];
     if (!b || !isRunnable(*b)) continue;
     engine_->invokeHook(*b, hook, [&] { call(*b); });
@@ -328,6 +340,42 @@ void Scene::teardown(GameObject& o) {
   --objectCount_;
 }
 
+namespace {
+
+// The objects a frame destroys were mostly made long before (a tile goes some hundreds of frames
+// after the level build) and have left the caches; their teardown would wait for every line of
+// every object and component in turn. The queue says which trees go next, so their memory is
+// requested a few trees ahead, one level of pointers per tree and step: a tree's root first,
+// then its two lists, then the children and components those name, and so on. Each level's
+// pointers have arrived by the time the next level is asked for. Only reads of lines already
+// requested are added, a few per object.
+constexpr std::size_t kPrefetchLevels = 5;  // a root, its children and their components (a tile)
+
+void prefetchLines(const void* p, std::size_t lines) {
+  const char* at = static_cast<const char*>(p);
+  for (std::size_t i = 0; i < lines; ++i) __builtin_prefetch(at + 64 * i, 1);
+}
+
+}  // namespace
+
+void Scene::prefetchTree(const GameObject& o, std::size_t level) {
+  switch (level) {
+    case 0:
+      prefetchLines(&o, 3);  // hierarchy, lists, names: what teardown and the destructor read
+      return;
+    case 1:
+      if (!o.children_.empty()) prefetchLines(o.children_.data(), 1);
+      if (!o.components_.empty()) prefetchLines(o.components_.data(), 1);
+      return;
+    default:
+      if (level == 2)
+        for (const auto& c : o.components_) prefetchLines(c.get(), 2);
+      for (const auto& child : o.children_)
+        if (child) prefetchTree(*child, level - 2);
+      return;
+  }
+}
+
 void Scene::flushDestroyed() {
   // Components first: their object may be going too, which is fine (they are gone already).
   for (std::size_t i = 0; i < destroyComponentQueue_.size(); ++i) {
@@ -342,6 +390,11 @@ void Scene::flushDestroyed() {
 
   // onDestroy() may destroy more objects: the queue can grow while it is drained.
   for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+    for (std::size_t level = 0; level < kPrefetchLevels; ++level) {
+      const std::size_t ahead = i + kPrefetchLevels - level;
+      if (ahead >= destroyQueue_.size()) continue;
+      if (auto* next = static_cast<GameObject*>(Object::resolve(destroyQueue_[ahead]))) prefetchTree(*next, level);
+    }
     auto* o = static_cast<GameObject*>(Object::resolve(destroyQueue_[i]));
     if (!o || !o->owner_) continue;
     teardown(*o);

@@ -142,6 +142,7 @@ class Scene {
   void behaviourBecameLive(Behaviour& b);
   void teardown(GameObject& o);       // disable + onDestroy + unregister, subtree
   void teardown(Component& c);
+  static void prefetchTree(const GameObject& o, std::size_t level);  // see flushDestroyed
   void unregister(Component& c);
   static constexpr std::uint32_t kNotListed = UINT32_MAX;
   struct CopyState;
