@@ -346,10 +346,10 @@ namespace {
 // after the level build) and have left the caches; their teardown would wait for every line of
 // every object and component in turn. The queue says which trees go next, so their memory is
 // requested a few trees ahead, one level of pointers per tree and step: a tree's root first,
-// then its two lists, then the children and components those name, and so on. Each level's
-// pointers have arrived by the time the next level is asked for. Only reads of lines already
-// requested are added, a few per object.
-constexpr std::size_t kPrefetchLevels = 5;  // a root, its children and their components (a tile)
+// then its two lists, then the children and components those name. Each level's pointers have
+// arrived by the time the next level is asked for. Deeper levels are left alone: walking down
+// to them again and again costs about what their waits do.
+constexpr std::size_t kPrefetchLevels = 3;  // a root, its lists, then its components and children
 
 void prefetchLines(const void* p, std::size_t lines) {
   const char* at = static_cast<const char*>(p);
