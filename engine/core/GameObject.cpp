@@ -9,7 +9,12 @@
 namespace qf {
 
 GameObject::GameObject(Scene& scene, std::string name, std::uint64_t serial)
-    : serial_(serial), name_(std::move(name)), scene_(&scene) {}
+    : name_(std::move(name)), serial_(serial), scene_(&scene) {}
+
+const std::string& GameObject::untagged() {
+  static const std::string none;
+  return none;
+}
 
 GameObject::~GameObject() {
   // Children first, then components, so nothing outlives what it is attached to.
@@ -17,16 +22,15 @@ GameObject::~GameObject() {
   components_.clear();
 }
 
-void GameObject::setTag(std::string tag) {
-  if (tag == tag_) return;
+void GameObject::setTag(std::string_view tag) {
+  if (tag == this->tag()) return;
   scene_->tagRemoved(*this);
-  tag_ = std::move(tag);
-  scene_->tagAdded(*this);
+  scene_->tagAdded(*this, tag);
 }
 
 void GameObject::setLayer(int layer) {
   QF_ASSERT(layer >= 0 && layer < 32, "layer must be 0..31");
-  layer_ = layer;
+  layer_ = static_cast<std::uint8_t>(layer);
 }
 
 void GameObject::setActive(bool active) {
@@ -48,7 +52,7 @@ GameObject* GameObject::childNamed(std::string_view name) const {
 }
 
 void GameObject::compactChildren() const {
-  std::size_t out = 0;
+  std::uint32_t out = 0;
   for (std::size_t i = 0; i < children_.size(); ++i) {
     if (!children_[i]) continue;
     if (out != i) children_[out] = std::move(children_[i]);
@@ -61,7 +65,8 @@ void GameObject::compactChildren() const {
 
 void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
   child->owner_ = this;
-  child->indexInOwner_ = children_.size();
+  QF_ASSERT(children_.size() < UINT32_MAX, "too many children");
+  child->indexInOwner_ = static_cast<std::uint32_t>(children_.size());
   children_.push_back(std::move(child));
 }
 

@@ -24,7 +24,20 @@ namespace qf {
 class Component;
 class GameObject;
 class Scene;
-struct SceneTagList;
+
+/// The objects of one tag in a scene, in creation order (nullptr where one left and the hole
+/// is not compacted yet). Each tagged object knows its list, so leaving it needs no lookup, and
+/// the list holds the tag's text, so the objects do not each keep a copy.
+struct SceneTagList {
+  struct Entry {
+    std::uint64_t serial;
+    GameObject* object;
+  };
+  std::string tag;
+  std::vector<Entry> entries;
+  std::size_t holes = 0;
+  std::size_t removeHint = 0;  // where a removal looks first (checked, so any value is safe)
+};
 
 /// The live children of an object, in order (a view: holes left by removals are skipped).
 class ChildRange {
@@ -69,12 +82,12 @@ class GameObject final : public Object {
   void setName(std::string name) { name_ = std::move(name); }
 
   /// Tag ("" for none). Changing it keeps find-by-tag in creation order.
-  [[nodiscard]] const std::string& tag() const { return tag_; }
-  void setTag(std::string tag);
-  [[nodiscard]] bool compareTag(std::string_view tag) const { return tag_ == tag; }
+  [[nodiscard]] const std::string& tag() const { return tagList_ ? tagList_->tag : untagged(); }
+  void setTag(std::string_view tag);
+  [[nodiscard]] bool compareTag(std::string_view tag) const { return this->tag() == tag; }
 
   /// Layer, 0 to 31 (asserts outside that range).
-  [[nodiscard]] int layer() const { return layer_; }
+  [[nodiscard]] int layer() const { return static_cast<int>(layer_); }
   void setLayer(int layer);
 
   /// The object's own switch, and whether it and all its ancestors are active.
@@ -148,33 +161,34 @@ class GameObject final : public Object {
     return dynamic_cast<T*>(c);
   }
 
+  static const std::string& untagged();
   void compactChildren() const;
   void adoptChild(std::unique_ptr<GameObject> child);
   std::unique_ptr<GameObject> releaseChild(GameObject& child);
   void refreshActive(bool parentActive);
   void visitDepthFirst(const auto& fn, bool includeInactive) const;
 
-  // Laid out by use: what hierarchy walks, activation and destruction read comes first (the
-  // first two cache lines), the names next, then the scene and the transform, whose first
-  // fields share a line: the pieces of a track (some 1,500 tiles) check their pose version and
-  // their scene every frame and read nothing else of their object. A level destroys objects by
-  // the thousand, long after they were made: every line it does not have to fetch counts.
+  // Laid out by use. What hierarchy walks, activation and destruction read fills the first two
+  // cache lines, the name included (its storage is checked when it goes). The tag's list and the
+  // serial, read only for tagged objects, come next, then the scene and the transform, whose
+  // first fields share that line: the pieces of a track (some 1,500 tiles) check their pose
+  // version and their scene every frame and read nothing else of their object. A level destroys
+  // objects by the thousand, long after they were made: every line it does not fetch counts.
   GameObject* owner_ = nullptr;  // parent, or the scene's hidden root
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when attached to an active parent
   bool destroying_ = false;
   bool held_ = false;         // created inside an open BuildScope, not yet activated
   bool holesListed_ = false;  // in the scene's list of parents to compact
+  std::uint8_t layer_ = 0;
   std::uint32_t hookEntries_ = 0;  // entries of this object's behaviours in the scene's hook lists
+  std::uint32_t indexInOwner_ = 0;
   mutable ChildList children_;
   ComponentList components_;
-  std::size_t indexInOwner_ = 0;
-  mutable std::size_t childHoles_ = 0;
-  std::uint64_t serial_;
-  SceneTagList* tagList_ = nullptr;  // the scene's list of tag_, while filed there
-  int layer_ = 0;
+  mutable std::uint32_t childHoles_ = 0;
   std::string name_;
-  std::string tag_;
+  SceneTagList* tagList_ = nullptr;  // the scene's list of this object's tag; none: untagged
+  std::uint64_t serial_;
   Scene* scene_;
   Transform transform_{*this};
 };

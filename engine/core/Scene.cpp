@@ -80,21 +80,22 @@ Scene::BuildScope::~BuildScope() {
 
 void Scene::tagsChanged() { tagEpoch_ = ++gLastTagEpoch; }
 
-void Scene::tagAdded(GameObject& o) {
-  if (o.tag_.empty()) return;
+void Scene::tagAdded(GameObject& o, std::string_view tag) {
+  if (tag.empty()) return;
   tagsChanged();
   // Copies of one template tag their objects alike, over and over: remember the last few lists
   // (lists are never erased, so the pointers stay valid).
   TagList* found = nullptr;
-  for (const auto& [tag, cached] : recentTags_) {
-    if (cached && tag == o.tag_) {
+  for (TagList* cached : recentTags_) {
+    if (cached && cached->tag == tag) {
       found = cached;
       break;
     }
   }
   if (!found) {
-    found = &tags_[o.tag_];
-    recentTags_[nextRecentTag_] = {o.tag_, found};
+    found = &tags_[std::string(tag)];
+    if (found->tag.empty()) found->tag = tag;
+    recentTags_[nextRecentTag_] = found;
     nextRecentTag_ = (nextRecentTag_ + 1) % recentTags_.size();
   }
   TagList& list = *found;
@@ -468,9 +469,8 @@ struct Scene::CopyState {
 GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyState& state) {
   GameObject& copy = createObject(src.name_, parent);
   copy.layer_ = src.layer_;
-  if (!src.tag_.empty()) {
-    copy.tag_ = src.tag_;  // a new object has no tag to drop: file it directly
-    tagAdded(copy);
+  if (src.tagList_) {
+    tagAdded(copy, src.tagList_->tag);  // a new object has no tag to drop: file it directly
   }
   copy.transform_.setLocalPose(src.transform_.localPosition(), src.transform_.localRotation(),
                                src.transform_.localScale());

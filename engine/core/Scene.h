@@ -21,6 +21,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/ObjectLists.h"
 
@@ -30,18 +31,6 @@ class Behaviour;
 class Component;
 class Engine;
 class GameObject;
-
-/// The objects of one tag in a scene, in creation order (nullptr where one left and the hole
-/// is not compacted yet). Each tagged object knows its list, so leaving it needs no lookup.
-struct SceneTagList {
-  struct Entry {
-    std::uint64_t serial;
-    GameObject* object;
-  };
-  std::vector<Entry> entries;
-  std::size_t holes = 0;
-  std::size_t removeHint = 0;  // where a removal looks first (checked, so any value is safe)
-};
 
 class Scene {
  public:
@@ -135,7 +124,7 @@ class Scene {
   /// Whether a list with `holes` of its `size` entries empty is due for compaction.
   static bool worthCompacting(std::size_t holes, std::size_t size) { return holes > 0 && holes * 2 >= size; }
   std::uint64_t nextSerial() { return ++serial_; }
-  void tagAdded(GameObject& o);
+  void tagAdded(GameObject& o, std::string_view tag);
   void tagRemoved(GameObject& o);
   void tagsChanged();
   void componentAttached(Component& c);
@@ -157,7 +146,7 @@ class Scene {
   std::uint64_t tagEpoch_ = 0;
   std::unique_ptr<GameObject> root_;
   std::unordered_map<std::string, TagList> tags_;
-  std::array<std::pair<std::string, TagList*>, 4> recentTags_{};  // lists tagAdded() used last
+  std::array<TagList*, 4> recentTags_{};  // lists tagAdded() used last
   std::size_t nextRecentTag_ = 0;
   HookList updates_;
   HookList lateUpdates_;

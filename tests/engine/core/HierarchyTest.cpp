@@ -166,6 +166,16 @@ TEST(Hierarchy, FindWithTagSkipsInactiveObjectsAndKeepsCreationOrder) {
   hidden.setTag("Arrive");
   EXPECT_EQ(s.findAllWithTag("Arrive").front(), &hidden);
   EXPECT_EQ(s.findWithTag("Nothing"), nullptr);
+  // Untagging: the object reads as untagged and leaves every answer.
+  hidden.setTag("");
+  EXPECT_EQ(hidden.tag(), "");
+  EXPECT_TRUE(hidden.compareTag(""));
+  EXPECT_FALSE(hidden.compareTag("Arrive"));
+  EXPECT_EQ(s.findAllWithTag("Arrive"), (std::vector<GameObject*>{&underInactive, &visible, &newest}));
+  // A copy carries the original's tag into its own scene's lists.
+  GameObject& copy = s.instantiate(visible);
+  EXPECT_EQ(copy.tag(), "Arrive");
+  EXPECT_EQ(s.findAllWithTag("Arrive").back(), &copy);
 }
 
 // Callers cache find-by-tag answers under (scene, tagEpoch): whatever changes an answer must
