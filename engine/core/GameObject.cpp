@@ -22,6 +22,17 @@ GameObject::~GameObject() {
   components_.clear();
 }
 
+bool GameObject::isDestroying() const {
+  if (destroying_) return true;
+  // destroy() marks the object it is called on and only those descendants that have behaviours
+  // in the frame's hook passes (a tile's inactive children are not visited), so the others ask
+  // their parents; there is nothing to ask while no destruction is pending.
+  if (scene_->destroyQueue_.empty()) return false;
+  for (const GameObject* o = owner_; o; o = o->owner_)
+    if (o->destroying_) return true;
+  return false;
+}
+
 void GameObject::setTag(std::string_view tag) {
   if (tag == this->tag()) return;
   scene_->tagRemoved(*this);
@@ -63,10 +74,16 @@ void GameObject::compactChildren() const {
   childHoles_ = 0;
 }
 
+void GameObject::addToAncestors(std::int64_t hookEntries) {
+  for (GameObject* a = owner_; a; a = a->owner_)
+    a->descendantHookEntries_ = static_cast<std::uint32_t>(a->descendantHookEntries_ + hookEntries);
+}
+
 void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
   child->owner_ = this;
   QF_ASSERT(children_.size() < UINT32_MAX, "too many children");
   child->indexInOwner_ = static_cast<std::uint32_t>(children_.size());
+  if (const std::int64_t n = std::int64_t{child->hookEntries_} + child->descendantHookEntries_) child->addToAncestors(n);
   children_.push_back(std::move(child));
 }
 
@@ -75,6 +92,7 @@ std::unique_ptr<GameObject> GameObject::releaseChild(GameObject& child) {
                 children_[child.indexInOwner_].get() == &child,
             "releaseChild of an object that is not a child");
   std::unique_ptr<GameObject> out = std::move(children_[child.indexInOwner_]);
+  if (const std::int64_t n = std::int64_t{child.hookEntries_} + child.descendantHookEntries_) child.addToAncestors(-n);
   child.owner_ = nullptr;
   if (child.indexInOwner_ + 1 == children_.size()) {
     children_.pop_back();  // the common case of the newest child leaves no hole
@@ -92,7 +110,7 @@ Component& GameObject::attachComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.owner_ = this;
   c.serial_ = scene_->nextSerial();
-  if (destroying_) c.destroying_ = true;
+  if (isDestroying()) c.destroying_ = true;
   components_.push_back(std::move(component));
   scene_->componentAttached(c);
   if (activeInHierarchy_ && scene_->isLive()) {

@@ -104,7 +104,7 @@ class GameObject final : public Object {
   /// Order of creation within the scene (earlier objects have smaller serials).
   [[nodiscard]] std::uint64_t serial() const { return serial_; }
   /// True once destroy() has been called on this object or an ancestor.
-  [[nodiscard]] bool isDestroying() const { return destroying_; }
+  [[nodiscard]] bool isDestroying() const;
 
   /// Adds a component of type T, constructed from `args`. Its behaviour hooks follow the
   /// object's state: awake at once if the object is active (unless a build is in progress).
@@ -166,6 +166,7 @@ class GameObject final : public Object {
   void adoptChild(std::unique_ptr<GameObject> child);
   std::unique_ptr<GameObject> releaseChild(GameObject& child);
   void refreshActive(bool parentActive);
+  void addToAncestors(std::int64_t hookEntries);  // the subtree's count changed by this much
   void visitDepthFirst(const auto& fn, bool includeInactive) const;
 
   // Laid out by use. What hierarchy walks, activation and destruction read fills the first two
@@ -186,6 +187,7 @@ class GameObject final : public Object {
   mutable ChildList children_;
   ComponentList components_;
   mutable std::uint32_t childHoles_ = 0;
+  std::uint32_t descendantHookEntries_ = 0;  // the same, summed over all descendants
   std::string name_;
   SceneTagList* tagList_ = nullptr;  // the scene's list of this object's tag; none: untagged
   std::uint64_t serial_;

@@ -178,6 +178,7 @@ void Scene::HookList::add(Behaviour& b) {
   }
   QF_ASSERT(items.size() < kNotListed, "hook list is full");
   ++b.owner_->hookEntries_;
+  b.owner_->addToAncestors(1);
   if (items.empty() || items.back()->serial() < b.serial()) {
     b.*index = static_cast<std::uint32_t>(items.size());
     items.push_back(&b);
@@ -196,6 +197,7 @@ void Scene::HookList::remove(Behaviour& b) {
     items[i] = nullptr;
     ++holes;
     --b.owner_->hookEntries_;
+    b.owner_->addToAncestors(-1);
   }
   b.*index = kNotListed;
 }
@@ -282,16 +284,18 @@ void Scene::runLateUpdates() {
 
 void Scene::destroy(GameObject& object) {
   QF_ASSERT(&object.scene() == this, "destroy of an object of another scene");
-  if (object.destroying_) return;
+  if (object.isDestroying()) return;
   struct Marker {
     static void mark(GameObject& o) {
       o.destroying_ = true;
       // The frame's hook passes read the mark on the behaviour itself (they must not visit
       // every behaviour's object each frame); only objects with behaviours in those passes
-      // have their components marked here, the rest are not fetched before their teardown.
+      // have their components marked here, and only subtrees holding such objects are walked.
+      // The rest are not fetched before their teardown (isDestroying() looks up the parents).
       if (o.hookEntries_ > 0)
         for (auto& c : o.components_) c->destroying_ = true;
-      for (GameObject& c : o.children()) mark(c);
+      if (o.descendantHookEntries_ > 0)
+        for (GameObject& c : o.children()) mark(c);
     }
   };
   Marker::mark(object);

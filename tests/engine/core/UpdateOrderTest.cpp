@@ -131,5 +131,77 @@ TEST(UpdateOrder, EachPassCallsOnlyTheBehavioursThatHaveIt) {
   EXPECT_EQ(log, (std::vector<std::string>{"u1", "u2", "b", "l1'", "b'", "l2'"}));
 }
 
+// A behaviour that destroys a chosen object in its update, from the middle of the pass.
+struct Destroyer : Behaviour {
+  GameObject* target = nullptr;
+  void update() override {
+    if (target) scene().destroy(*target);
+    target = nullptr;
+  }
+};
+
+// destroy() stops, within the same frame, every behaviour of the subtree that runs later in the
+// pass, however deep it sits and wherever it was moved from; objects beside it keep running.
+// Every object of the subtree reads as destroying, those without behaviours too.
+TEST(UpdateOrder, DestroyStopsTheWholeSubtreeAtOnceAfterMoves) {
+  std::vector<std::string> log;
+  test::TestWorld w;
+  Destroyer* destroyer = nullptr;
+  GameObject* tile = nullptr;
+  GameObject* plain = nullptr;
+  GameObject* deep = nullptr;
+  GameObject* other = nullptr;
+  GameObject* mover = nullptr;
+  w.load([&](Scene& s) {
+    destroyer = &s.createObject("destroyer").addComponent<Destroyer>();
+    auto add = [&](GameObject& o, const std::string& id) {
+      Counter& c = o.addComponent<Counter>();
+      c.log = &log;
+      c.id = id;
+    };
+    tile = &s.createObject("tile");
+    plain = &s.createObject("plain", tile);  // no behaviour at all
+    s.createObject("leaf", plain);
+    GameObject& mid = s.createObject("mid", tile);
+    deep = &s.createObject("deep", &mid);
+    add(*deep, "deep");
+    other = &s.createObject("other");
+    add(*other, "other");
+    mover = &s.createObject("mover", other);
+    add(*mover, "mover");
+  });
+  w.step();
+  // The mover's subtree goes from under `other` to under the tile's plain child.
+  mover->transform().setParent(&plain->transform());
+  log.clear();
+  w.step();
+  EXPECT_EQ(log, (std::vector<std::string>{"deep", "other", "mover", "deep'", "other'", "mover'"}));
+
+  destroyer->target = tile;
+  log.clear();
+  w.step();
+  EXPECT_EQ(log, (std::vector<std::string>{"other", "other'"}));
+
+  // Destroying the old parent now takes only itself.
+  destroyer->target = other;
+  const Ref<GameObject> otherRef(*other);
+  log.clear();
+  w.step();
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(otherRef.alive());
+
+  // Marks reach objects without behaviours through their parents.
+  GameObject& box = w.scene().createObject("box");
+  GameObject& lid = w.scene().createObject("lid", &box);
+  GameObject& hinge = w.scene().createObject("hinge", &lid);
+  const std::size_t objects = w.scene().objectCount();
+  w.scene().destroy(box);
+  EXPECT_TRUE(lid.isDestroying());
+  EXPECT_TRUE(hinge.isDestroying());
+  w.scene().destroy(hinge);  // already on its way: nothing more happens
+  w.step();
+  EXPECT_EQ(w.scene().objectCount(), objects - 3);
+}
+
 }  // namespace
 }  // namespace qf
