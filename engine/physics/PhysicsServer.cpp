@@ -194,6 +194,7 @@ struct PhysicsServer::Impl {
     bool useGravity = true;
     float mass = 1.0f;
     int pending = -1;  // index in pendingStatics while waiting for flush()
+    std::uint32_t pairStamp = 0;  // the scan of the pair cache that found the body in a pair
   };
 
   btDefaultCollisionConfiguration config;
@@ -222,6 +223,7 @@ struct PhysicsServer::Impl {
   }
 
   ~Impl() {
+    settle();
     for (Slot& s : slots) {
       if (!s.live) continue;
       remove(s);
@@ -258,6 +260,7 @@ struct PhysicsServer::Impl {
 
   // The world's AABB refresh for one object (it needs no membership of the object list).
   void refreshAabb(Slot& s) {
+    settle();
     if (s.inWorld) world.updateSingleAabb(s.object);
   }
 
@@ -489,6 +492,7 @@ struct PhysicsServer::Impl {
   }
 
   void flush() {
+    settle();
     if (pendingStatics.empty()) return;
     // Bullet inserts every new proxy into its tree of moving proxies and moves the ones that
     // stay put into its tree of resting proxies two steps later, one by one in reverse creation
@@ -540,6 +544,120 @@ struct PhysicsServer::Impl {
     proxy->stage = kResting;
     listPrepend(proxy, broadphase.m_stageRoots[kResting]);
   }
+
+  // ---- removing resting static bodies, many per frame ------------------------------------------
+  //
+  // Bullet removes a leaf and then refits every ancestor whose box shrinks. Tiles leave from the
+  // back edge of the track, so nearly every removal shrinks every box up to the root: 189
+  // removals were 189 walks of ~11 levels over the same few nodes, and each one also scanned the
+  // whole pair cache twice. Here a resting static body's leaf is unlinked at once (no query, ray,
+  // sweep or step can reach it from then on) and the body is freed, but the node above the place
+  // it left is only noted: settle() refits the noted boxes and their ancestors once for the whole
+  // batch, children first. settle() runs at the end of the frame (the module's endFrame) and
+  // before anything else reads or changes the world; until then the boxes above a removed leaf
+  // are only larger than needed, so every query is still exact. The pair cache is scanned only
+  // for a body that was in a pair after the last step.
+
+  // An internal node taken out of the tree points at itself. It is freed by settle(), not at
+  // once: it may be a node noted earlier, and its memory must not become another node meanwhile.
+  static bool isDetached(const btDbvtNode* n) { return n->parent == n; }
+  // While settle() runs, the nodes it is about to refit carry an inverted box (min x above max
+  // x), which no real box has; the refit overwrites it before settle() returns.
+  static bool isMarked(const btDbvtNode* n) { return n->volume.Mins().x() > n->volume.Maxs().x(); }
+  static void mark(btDbvtNode* n) {
+    n->volume.tMins().setX(1.0f);
+    n->volume.tMaxs().setX(0.0f);
+  }
+
+  std::vector<btDbvtNode*> refitFrom;      // nodes that lost a child (some detached since)
+  std::vector<btDbvtNode*> detachedNodes;  // internal nodes taken out of the tree
+
+  // True when `s` is a static body resting in the tree of resting proxies (where every static
+  // body is unless it was moved in the last two steps).
+  bool resting(const Slot& s) const {
+    return s.kind == BodyKind::Static && s.inWorld &&
+           static_cast<const btDbvtProxy*>(s.object->getBroadphaseHandle())->stage == btDbvtBroadphase::STAGECOUNT;
+  }
+
+  // Pairs are only ever made by the step (the pair search is deferred), so the bodies in a pair
+  // are found with one scan of the cache after each step, at the first removal that asks. A slot
+  // stamped by an older scan (or reused since) only costs a needless scan for its pairs.
+  std::uint32_t pairScan = 0;
+  bool pairsScanned = false;
+  bool mayHavePairs(const Slot& s) {
+    if (!pairsScanned) {
+      ++pairScan;
+      const btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+      for (int i = 0; i < pairs.size(); ++i) {
+        for (const btBroadphaseProxy* proxy : {pairs[i].m_pProxy0, pairs[i].m_pProxy1}) {
+          const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+          slots[static_cast<std::size_t>(o->getUserIndex())].pairStamp = pairScan;
+        }
+      }
+      pairsScanned = true;
+    }
+    return s.pairStamp == pairScan;
+  }
+
+  // Takes a resting static body out of the broadphase as Bullet's destroyProxy does, without the
+  // refit (see above). Its pairs go with it, and with them their contact manifolds.
+  void retire(Slot& s) {
+    auto* proxy = static_cast<btDbvtProxy*>(s.object->getBroadphaseHandle());
+    unlinkLeaf(broadphase.m_sets[1], proxy->leaf);
+    listRemove(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
+    if (mayHavePairs(s)) broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &dispatcher);
+    btAlignedFree(proxy);
+    broadphase.m_needcleanup = true;
+    s.object->setBroadphaseHandle(nullptr);
+    s.inWorld = false;
+  }
+
+  // Bullet's removal of a leaf without the refit: the sibling takes the parent's place, the
+  // parent leaves the tree, and the node above is noted for settle().
+  void unlinkLeaf(btDbvt& tree, btDbvtNode* leaf) {
+    if (leaf == tree.m_root) {
+      tree.m_root = nullptr;
+    } else {
+      btDbvtNode* parent = leaf->parent;
+      btDbvtNode* up = parent->parent;
+      btDbvtNode* sibling = parent->childs[parent->childs[0] == leaf ? 1 : 0];
+      sibling->parent = up;
+      if (up) {
+        up->childs[up->childs[0] == parent ? 0 : 1] = sibling;
+        refitFrom.push_back(up);
+      } else {
+        tree.m_root = sibling;
+      }
+      parent->parent = parent;
+      detachedNodes.push_back(parent);
+    }
+    btAlignedFree(leaf);
+    --tree.m_leaves;
+  }
+
+  // Each marked node's box from its children's, children first.
+  static void refit(btDbvtNode* n) {
+    for (btDbvtNode* c : n->childs) {
+      if (c->isinternal() && isMarked(c)) refit(c);
+    }
+    Merge(n->childs[0]->volume, n->childs[1]->volume, n->volume);
+  }
+
+  void settle() {
+    // Every removal but that of the last leaf detaches a node.
+    if (detachedNodes.empty()) return;
+    // The boxes to recompute: each noted node still in the tree and its ancestors, each marked
+    // once (a walk stops at the first node marked already, whose ancestors are marked too).
+    for (btDbvtNode* n : refitFrom) {
+      if (isDetached(n)) continue;  // the node above its place was noted when it left
+      for (; n && !isMarked(n); n = n->parent) mark(n);
+    }
+    refitFrom.clear();
+    btDbvtNode* root = broadphase.m_sets[1].m_root;
+    if (root && root->isinternal() && isMarked(root)) refit(root);
+    for (btDbvtNode* n : detachedNodes) btAlignedFree(n);
+    detachedNodes.clear();
+  }
 };
 
 PhysicsServer::PhysicsServer() : impl_(std::make_unique<Impl>()) {}
@@ -567,6 +685,7 @@ PhysicsBody PhysicsServer::createBody(const BodyDesc& desc) {
   s.useGravity = desc.useGravity;
   s.mass = desc.mass;
   s.pending = -1;
+  s.pairStamp = 0;
   const btTransform pose = toBt(desc.position, desc.rotation);
   btCollisionShape* shape = s.shape->second.shape.get();
 
@@ -615,12 +734,17 @@ void PhysicsServer::destroyBody(PhysicsBody body) {
     m.pendingStatics.pop_back();
     s->pending = -1;
   }
-  m.remove(*s);
+  if (m.resting(*s)) {
+    m.retire(*s);
+  } else {
+    if (s->inWorld) m.settle();  // the tree is left tight for Bullet's own removal
+    m.remove(*s);
+  }
   delete s->object;
   delete s->motion;
+  m.releaseShape(s->shape);
   s->object = nullptr;
   s->motion = nullptr;
-  m.releaseShape(s->shape);
   s->live = false;
   s->inWorld = false;
   s->user = 0;
@@ -632,6 +756,10 @@ void PhysicsServer::destroyBody(PhysicsBody body) {
 bool PhysicsServer::isValid(PhysicsBody body) const { return impl_->get(body) != nullptr; }
 
 void PhysicsServer::flush() { impl_->flush(); }
+
+void PhysicsServer::settle() { impl_->settle(); }
+
+bool PhysicsServer::unsettled() const { return !impl_->detachedNodes.empty(); }
 
 void PhysicsServer::setPose(PhysicsBody body, const glm::vec3& position, const glm::quat& rotation) {
   Impl& m = *impl_;
@@ -666,6 +794,7 @@ void PhysicsServer::pose(PhysicsBody body, glm::vec3& position, glm::quat& rotat
 void PhysicsServer::setShape(PhysicsBody body, const ShapeDesc& shape) {
   Impl& m = *impl_;
   Impl::Slot& s = m.must(body);
+  m.settle();
   auto next = m.acquireShape(shape);
   if (next == s.shape) {
     m.releaseShape(next);
@@ -687,6 +816,7 @@ void PhysicsServer::setKind(PhysicsBody body, BodyKind kind) {
   Impl::Slot& s = m.must(body);
   QF_ASSERT(s.kind != BodyKind::Static && kind != BodyKind::Static, "static bodies cannot change kind");
   if (s.kind == kind) return;
+  m.settle();
   btRigidBody* rb = Impl::rigid(s);
   m.world.removeRigidBody(rb);
   s.kind = kind;
@@ -786,6 +916,7 @@ void PhysicsServer::step(float dt) {
   impl_->flush();
   // maxSubSteps 0: exactly one internal step of dt (the engine already fixes dt).
   impl_->world.stepSimulation(dt, 0);
+  impl_->pairsScanned = false;  // the step makes and drops pairs
 }
 
 void PhysicsServer::triggerPairs(std::vector<BodyPair>& out) const {
@@ -913,5 +1044,39 @@ glm::vec3 PhysicsServer::penetration(PhysicsBody body) {
 }
 
 int PhysicsServer::restingTreeDepth() const { return treeDepth(impl_->broadphase.m_sets[1].m_root); }
+
+RestingTreeReport PhysicsServer::restingTreeReport() const {
+  const btDbvt& tree = impl_->broadphase.m_sets[1];
+  RestingTreeReport r;
+  r.countedLeaves = tree.m_leaves;
+  if (!tree.m_root) return r;
+  r.linked = tree.m_root->parent == nullptr;
+  auto contains = [](const btDbvtVolume& outer, const btDbvtVolume& inner) {
+    for (int a = 0; a < 3; ++a) {
+      if (!(outer.Mins()[a] <= inner.Mins()[a] && inner.Maxs()[a] <= outer.Maxs()[a])) return false;
+    }
+    return true;
+  };
+  std::vector<std::pair<const btDbvtNode*, int>> stack{{tree.m_root, 1}};
+  while (!stack.empty()) {
+    const auto [n, level] = stack.back();
+    stack.pop_back();
+    r.depth = std::max(r.depth, level);
+    if (n->isleaf()) {
+      ++r.leaves;
+      continue;
+    }
+    const btDbvtNode* a = n->childs[0];
+    const btDbvtNode* b = n->childs[1];
+    r.linked = r.linked && a->parent == n && b->parent == n;
+    r.contains = r.contains && contains(n->volume, a->volume) && contains(n->volume, b->volume);
+    btDbvtVolume exact;
+    Merge(a->volume, b->volume, exact);
+    r.tight = r.tight && !NotEqual(exact, n->volume);
+    stack.push_back({a, level + 1});
+    stack.push_back({b, level + 1});
+  }
+  return r;
+}
 
 }  // namespace qf

@@ -133,7 +133,13 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
 }
 
 void PhysicsWorld::colliderDisabled(Collider& c) {
+  // A static collider had no body above it when it was built, and a body that has come above it
+  // since has queued its own rebuild already (ownerEnabled), which no longer finds this one. So
+  // only a body's own colliders need the walk up to the owner (a tile destroyed behind the
+  // painter skips it).
+  const bool wasStatic = c.role_ == Collider::Role::Static;
   release(c);
+  if (wasStatic) return;
   if (GameObject* owner = ownerOf(c)) dirtyOwners_.push_back(owner->objectId());
 }
 
@@ -424,6 +430,8 @@ void PhysicsWorld::fixedStep(Engine& engine, float dt) {
   }
   dispatchTriggers(engine);
 }
+
+void PhysicsWorld::endFrame(Engine& /*engine*/) { server_->settle(); }
 
 void PhysicsWorld::sceneUnloading(Scene& /*scene*/) {
   // Every collider of the old scene is about to be disabled; nothing of it may be called again.

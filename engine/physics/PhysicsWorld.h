@@ -81,6 +81,9 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
 
   /// One fixed step of `dt` seconds: sync, Bullet step, poses written back, trigger callbacks.
   void fixedStep(Engine& engine, float dt) override;
+  /// Finishes, once for all of them, the removal of the static colliders that left the world
+  /// this frame (the tiles destroyed behind the painter), so the frame leaves nothing for later.
+  void endFrame(Engine& engine) override;
   /// Forgets the overlaps of the scene being unloaded (its colliders leave one by one after).
   void sceneUnloading(Scene& scene) override;
 
