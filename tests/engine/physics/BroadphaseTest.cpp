@@ -62,6 +62,10 @@ TEST_F(BroadphaseTest, ATrackGrowingAtOneEndAndShrinkingAtTheOtherStaysShallow) 
     }
     step();
     EXPECT_LE(physics.server().restingTreeDepth(), shallow(physics.colliderCount())) << "after group " << group;
+    // Each frame leaves the tree whole and every box exact, with the removals and the graft.
+    const RestingTreeReport tree = physics.server().restingTreeReport();
+    EXPECT_TRUE(tree.linked && tree.tight) << "after group " << group;
+    EXPECT_EQ(tree.leaves, static_cast<int>(physics.colliderCount())) << "after group " << group;
   }
   EXPECT_EQ(physics.colliderCount(), 2u * 189u + 60u);
   // Everything still in the tree is found, everything gone is not.
