@@ -86,6 +86,8 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
   void endFrame(Engine& engine) override;
   /// Forgets the overlaps of the scene being unloaded (its colliders leave one by one after).
   void sceneUnloading(Scene& scene) override;
+  /// Finishes the removal of the old scene's colliders within the frame of the switch.
+  void sceneLoaded(Scene& scene) override;
 
  private:
   friend class Collider;

@@ -225,6 +225,17 @@ TEST_F(RemovalWorldTest, TilesDestroyedInAFrameLeaveATightTreeWhenTheFrameEnds) 
   }
 }
 
+TEST_F(RemovalWorldTest, ASceneSwitchLeavesNothingOfTheOldTrackForTheNextFrame) {
+  GameObject& container = scene().createObject("PlaqueContainer");
+  layTiles(container, 0, 42);
+  step();
+  ASSERT_TRUE(engine.scenes().loadNow("t").ok());
+  EXPECT_FALSE(physics.server().unsettled());
+  EXPECT_EQ(physics.server().bodyCount(), 0u);
+  EXPECT_EQ(physics.server().restingTreeReport().leaves, 0);
+  EXPECT_FALSE(tileAt(0.0f, 0.0f));
+}
+
 TEST_F(RemovalWorldTest, AGroupDeactivatedMidFrameIsGoneForTheNextQuery) {
   GameObject& container = scene().createObject("PlaqueContainer");
   GameObject& first = scene().createObject("first", &container);
