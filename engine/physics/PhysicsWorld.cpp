@@ -341,15 +341,7 @@ void PhysicsWorld::removeFromList(Collider& c) {
     --staticCount_;
     // An object on its way out takes its transform with it: leave the watch (a stray
     // notification finds no body and is ignored) rather than scan its components.
-    if (c.gameObject().isDestroying()) return;
-    // Stop watching unless another static collider of the object still needs it.
-    bool watched = false;
-    for (const auto& comp : c.gameObject().components()) {
-      auto* other = dynamic_cast<Collider*>(comp.get());
-      watched = watched || (other && other != &c && other->role_ == Collider::Role::Static && other->body_);
-    }
-    Transform& t = c.transform();
-    if (!watched && t.observer() == this) t.setObserver(nullptr);
+    if (!c.gameObject().isDestroying()) unwatch(c);
     return;
   }
   const auto i = static_cast<std::size_t>(c.listIndex_);
@@ -358,6 +350,18 @@ void PhysicsWorld::removeFromList(Collider& c) {
   movers_[i]->listIndex_ = static_cast<std::int32_t>(i);
   movers_.pop_back();
   c.listIndex_ = -1;
+}
+
+// Stops watching the transform of a static collider that left the world, unless another static
+// collider of its object still needs it.
+void PhysicsWorld::unwatch(Collider& c) {
+  bool watched = false;
+  for (const auto& comp : c.gameObject().components()) {
+    auto* other = dynamic_cast<Collider*>(comp.get());
+    watched = watched || (other && other != &c && other->role_ == Collider::Role::Static && other->body_);
+  }
+  Transform& t = c.transform();
+  if (!watched && t.observer() == this) t.setObserver(nullptr);
 }
 
 // ---- stepping -------------------------------------------------------------------------------

@@ -118,6 +118,7 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
   void release(Collider& c);
   void addToList(Collider& c);
   void removeFromList(Collider& c);
+  void unwatch(Collider& c);
   void followTransform(Collider& c);
   void transformChanged(Transform& t) override;
   void syncMovedStatics();
