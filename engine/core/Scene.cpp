@@ -310,26 +310,23 @@ void Scene::destroy(Component& component) {
 }
 
 void Scene::teardown(Component& c) {
+  // Behaviours of a live scene get their hooks through the engine (which reports a failure);
+  // everything else is called directly.
+  Behaviour* b = engine_ ? c.asBehaviour() : nullptr;
   if (c.live_) {
     c.live_ = false;
-    if (auto* b = c.asBehaviour(); b && engine_) {
+    if (b) {
       engine_->invokeHook(*b, "onDisable", [&c] { c.onDisable(); });
     } else {
       c.onDisable();
     }
   }
-  if (auto* b = c.asBehaviour(); b && engine_) {
-    engine_->routines().stopAllOwnedBy(*b);
-    engine_->invokeHook(*b, "onDestroy", [&c] { c.onDestroy(); });
-  } else {
+  if (!b) {
     c.onDestroy();
+    return;
   }
-  unregister(c);
-}
-
-void Scene::unregister(Component& c) {
-  auto* b = c.asBehaviour();
-  if (!b || !isLive()) return;
+  if (b->routineCount_ > 0) engine_->routines().stopAllOwnedBy(*b);
+  engine_->invokeHook(*b, "onDestroy", [&c] { c.onDestroy(); });
   updates_.remove(*b);
   lateUpdates_.remove(*b);
 }

@@ -129,10 +129,9 @@ class Scene {
   void tagsChanged();
   void componentAttached(Component& c);
   void behaviourBecameLive(Behaviour& b);
-  void teardown(GameObject& o);       // disable + onDestroy + unregister, subtree
+  void teardown(GameObject& o);       // disable + onDestroy + leaving the hook lists, subtree
   void teardown(Component& c);
   static void prefetchTree(const GameObject& o, std::size_t level);  // see flushDestroyed
-  void unregister(Component& c);
   static constexpr std::uint32_t kNotListed = UINT32_MAX;
   struct CopyState;
   GameObject& copyTree(const GameObject& original, GameObject* parent);
