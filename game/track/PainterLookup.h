@@ -22,42 +22,12 @@ struct PainterSight {
   float z = 0.0f;
 };
 
-/// What findPainter knows; one for the whole program (the engine runs on one thread).
-class PainterLookup {
- public:
-  PainterSight find(const qf::Scene& scene) {
-    if (&scene != scene_ || scene.tagEpoch() != epoch_) {
-      scene_ = &scene;
-      epoch_ = scene.tagEpoch();
-      sight_.painter = scene.findWithTag(Tags::Painter);
-      known_ = false;
-    }
-    if (!sight_.painter) {
-      sight_.z = 0.0f;
-      return sight_;
-    }
-    const qf::Transform& t = sight_.painter->transform();
-    if (!known_ || t.version() != version_) {
-      sight_.z = t.localToWorld()[3].z;  // also leaves the pose clean, so the next move bumps the version
-      version_ = t.version();
-      known_ = true;
-    }
-    return sight_;
-  }
-
- private:
-  const qf::Scene* scene_ = nullptr;
-  std::uint64_t epoch_ = 0;
-  PainterSight sight_;
-  std::uint32_t version_ = 0;
-  bool known_ = false;
-};
-
-/// A still object's world z, read again only when its transform version moves. Pieces that
-/// check their distance to the painter every frame keep one as their first field, so the check
-/// reads their own first cache line and their transform's.
+/// An object's world z, read again only when its transform version moves. Pieces that check
+/// their distance to the painter every frame keep one as their first field, so the check reads
+/// their own first cache line and their transform's; the painter's is kept the same way.
 class CachedWorldZ {
  public:
+  /// The world z of `t` (world units), from the cache while `t`'s version has not moved.
   float of(const qf::Transform& t) {
     if (t.version() + 1 != stamp_) {  // a version that wraps to 0 reads again every time: still right
       z_ = t.localToWorld()[3].z;     // leaves the pose clean: the next move bumps the version
@@ -71,6 +41,28 @@ class CachedWorldZ {
  private:
   float z_ = 0.0f;
   std::uint32_t stamp_ = 0;  // the version read at, plus one; 0: nothing read yet
+};
+
+/// What findPainter knows; one for the whole program (the engine runs on one thread).
+class PainterLookup {
+ public:
+  /// The painter of `scene` now (no painter: none is tagged "Painter" and active).
+  PainterSight find(const qf::Scene& scene) {
+    if (&scene != scene_ || scene.tagEpoch() != epoch_) {
+      scene_ = &scene;
+      epoch_ = scene.tagEpoch();
+      painter_ = scene.findWithTag(Tags::Painter);
+      z_.reset();
+    }
+    if (!painter_) return {};
+    return {painter_, z_.of(painter_->transform())};
+  }
+
+ private:
+  const qf::Scene* scene_ = nullptr;
+  std::uint64_t epoch_ = 0;
+  const qf::GameObject* painter_ = nullptr;
+  CachedWorldZ z_;
 };
 
 /// The painter of `asker`'s scene and its world z; no painter when the scene has no active
