@@ -83,7 +83,7 @@ void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
   child->owner_ = this;
   QF_ASSERT(children_.size() < UINT32_MAX, "too many children");
   child->indexInOwner_ = static_cast<std::uint32_t>(children_.size());
-  if (const std::int64_t n = std::int64_t{child->hookEntries_} + child->descendantHookEntries_) child->addToAncestors(n);
+  if (const std::int64_t n = child->subtreeHookEntries()) child->addToAncestors(n);
   children_.push_back(std::move(child));
 }
 
@@ -92,7 +92,7 @@ std::unique_ptr<GameObject> GameObject::releaseChild(GameObject& child) {
                 children_[child.indexInOwner_].get() == &child,
             "releaseChild of an object that is not a child");
   std::unique_ptr<GameObject> out = std::move(children_[child.indexInOwner_]);
-  if (const std::int64_t n = std::int64_t{child.hookEntries_} + child.descendantHookEntries_) child.addToAncestors(-n);
+  if (const std::int64_t n = child.subtreeHookEntries()) child.addToAncestors(-n);
   child.owner_ = nullptr;
   if (child.indexInOwner_ + 1 == children_.size()) {
     children_.pop_back();  // the common case of the newest child leaves no hole

@@ -167,6 +167,7 @@ class GameObject final : public Object {
   std::unique_ptr<GameObject> releaseChild(GameObject& child);
   void refreshActive(bool parentActive);
   void addToAncestors(std::int64_t hookEntries);  // the subtree's count changed by this much
+  [[nodiscard]] std::int64_t subtreeHookEntries() const { return std::int64_t{hookEntries_} + descendantHookEntries_; }
   void visitDepthFirst(const auto& fn, bool includeInactive) const;
 
   // Laid out by use. What hierarchy walks, activation and destruction read fills the first two
@@ -187,7 +188,7 @@ class GameObject final : public Object {
   mutable ChildList children_;
   ComponentList components_;
   mutable std::uint32_t childHoles_ = 0;
-  std::uint32_t descendantHookEntries_ = 0;  // the same, summed over all descendants
+  std::uint32_t descendantHookEntries_ = 0;  // hookEntries_ summed over all descendants
   std::string name_;
   SceneTagList* tagList_ = nullptr;  // the scene's list of this object's tag; none: untagged
   std::uint64_t serial_;

@@ -156,12 +156,6 @@ void listPrepend(btDbvtProxy* item, btDbvtProxy*& list) {
   list = item;
 }
 
-int treeDepth(const btDbvtNode* n) {
-  if (!n) return 0;
-  if (n->isleaf()) return 1;
-  return 1 + std::max(treeDepth(n->childs[0]), treeDepth(n->childs[1]));
-}
-
 }  // namespace
 
 struct PhysicsServer::Impl {
@@ -554,8 +548,8 @@ struct PhysicsServer::Impl {
   // sweep or step can reach it from then on) and the body is freed, but the node above the place
   // it left is only noted: settle() refits the noted boxes and their ancestors once for the whole
   // batch, children first. settle() runs at the end of the frame (the module's endFrame) and
-  // before anything else reads or changes the world; until then the boxes above a removed leaf
-  // are only larger than needed, so every query is still exact. The pair cache is scanned only
+  // before anything changes the world; until then the boxes above a removed leaf are only larger
+  // than needed, so queries, which do not settle, are still exact. The pair cache is scanned only
   // for a body that was in a pair after the last step.
 
   // An internal node taken out of the tree points at itself. It is freed by settle(), not at
@@ -1043,7 +1037,7 @@ glm::vec3 PhysicsServer::penetration(PhysicsBody body) {
   return toGlm(cb.push);
 }
 
-int PhysicsServer::restingTreeDepth() const { return treeDepth(impl_->broadphase.m_sets[1].m_root); }
+int PhysicsServer::restingTreeDepth() const { return restingTreeReport().depth; }
 
 RestingTreeReport PhysicsServer::restingTreeReport() const {
   const btDbvt& tree = impl_->broadphase.m_sets[1];

@@ -14,9 +14,9 @@
 //    moving bodies.
 //  - Removal is cheap when many static bodies go at once (the tiles behind the painter): a
 //    resting static body leaves the broadphase tree and is freed at once, but the refit of the
-//    boxes above it waits for settle() (end of frame, or before anything else reads or changes
-//    the world) and is done once for the whole batch. Until then those boxes are only larger
-//    than needed, so queries stay exact. The pair cache is scanned only for a body found in a
+//    boxes above it waits for settle() (end of frame, or before anything else changes the
+//    world) and is done once for the whole batch. Until then those boxes are only larger than
+//    needed, so queries stay exact without settling. The pair cache is scanned only for a body found in a
 //    pair after the last step. Our slots are a free list; nothing scans all bodies.
 //  - Bodies of one family (the colliders moving with one rigid body or character) never collide
 //    or pair with each other.
@@ -148,8 +148,10 @@ class PhysicsServer {
   void flush();
   /// Refits, once for all of them, the broadphase boxes above the resting static bodies
   /// destroyed since the last call (children first), leaving every box the exact union of its
-  /// children's. Every call that reads or changes the world does it first; the physics module
-  /// also calls it at the end of every frame. Cheap when nothing was destroyed.
+  /// children's. Every call that changes the world (flush, step, moves, shape and kind changes,
+  /// other removals) does it first, and the physics module calls it at the end of every frame;
+  /// queries need not, a box larger than needed still finds exactly the bodies under it. Cheap
+  /// when nothing was destroyed.
   void settle();
 
   /// Moves a body. Kinematic bodies get the velocity of the move at the next step (so they push
