@@ -2,22 +2,12 @@
 // PhysicsServer: the Bullet world behind opaque body handles. It knows nothing of scenes,
 // objects or components; PhysicsWorld (the engine module) drives it from the colliders.
 //
-// Why a server of its own: the track keeps about 1,500 static trigger tiles alive, adds 189 in
-// one frame and removes the ones behind the painter. Bullet handles that well only when it is
-// used carefully, and every such care lives here:
-//  - Static bodies are not added when they are created but batched until flush() (called before
-//    every step and query). A batch enters the broadphase in a balanced order (recursive median
-//    split) and goes straight into the broadphase's tree of resting proxies in that same order.
-//    Added one by one as the track is laid, row after row, the tree degenerates into a list
-//    (depth ~140 for 1,512 tiles) and every insertion and query walks it.
-//  - Static bodies sleep and the world never forces AABB updates, so a step touches only the few
-//    moving bodies.
-//  - Removal is cheap when many static bodies go at once (the tiles behind the painter): a
-//    resting static body leaves the broadphase tree and is freed at once, but the refit of the
-//    boxes above it waits for settle() (end of frame, or before anything else changes the
-//    world) and is done once for the whole batch. Until then those boxes are only larger than
-//    needed, so queries stay exact without settling. The pair cache is scanned only for a body found in a
-//    pair after the last step. Our slots are a free list; nothing scans all bodies.
+// It is Bullet used as its documentation intends, with the settings that suit a track of
+// ~1,500 resting trigger tiles that grows and shrinks by a group of rows at a time:
+//  - Static bodies are batched until flush() (called before every step and query) and join
+//    the world together; Bullet's own incremental rebalancing keeps its tree in shape.
+//  - Pair search is deferred to the step, static bodies sleep and the world never forces box
+//    updates, so a step touches only the few moving bodies.
 //  - Bodies of one family (the colliders moving with one rigid body or character) never collide
 //    or pair with each other.
 //
@@ -100,21 +90,6 @@ struct BodyHit {
   float fraction = 1.0f;
 };
 
-/// What a walk of the broadphase's tree of resting proxies finds (diagnostics and tests).
-struct RestingTreeReport {
-  /// Leaves reached from the root, and the number the tree keeps count of.
-  int leaves = 0;
-  int countedLeaves = 0;
-  /// Levels from the root to the deepest leaf, leaves included (0: empty tree).
-  int depth = 0;
-  /// Every child names its parent as its parent, and the root has none.
-  bool linked = true;
-  /// Every internal node's box contains its children's boxes (queries are exact).
-  bool contains = true;
-  /// Every internal node's box is exactly the union of its children's (none larger than needed).
-  bool tight = true;
-};
-
 /// Two bodies that overlap, at least one of them a trigger (a.index < b.index).
 struct BodyPair {
   PhysicsBody a;
@@ -135,24 +110,15 @@ class PhysicsServer {
   /// A shape with a non-positive size is a bug (asserts).
   PhysicsBody createBody(const BodyDesc& desc);
   /// Removes and frees a body: from now on no query, sweep, step or pair sees it, and its handle
-  /// is stale. After a resting static body, the broadphase boxes above it are refitted at the
-  /// next settle(). A null or stale handle is a no-op.
+  /// is stale. A null or stale handle is a no-op.
   void destroyBody(PhysicsBody body);
   /// True while `body` names a live body.
   [[nodiscard]] bool isValid(PhysicsBody body) const;
   /// Number of live bodies (pending ones included).
   [[nodiscard]] std::size_t bodyCount() const { return liveCount_; }
 
-  /// Adds the batched static bodies in a balanced order (settles first). Cheap when nothing is
-  /// pending.
+  /// Adds the batched static bodies to the world. Cheap when nothing is pending.
   void flush();
-  /// Refits, once for all of them, the broadphase boxes above the resting static bodies
-  /// destroyed since the last call (children first), leaving every box the exact union of its
-  /// children's. Every call that changes the world (flush, step, moves, shape and kind changes,
-  /// other removals) does it first, and the physics module calls it at the end of every frame;
-  /// queries need not, a box larger than needed still finds exactly the bodies under it. Cheap
-  /// when nothing was destroyed.
-  void settle();
 
   /// Moves a body. Kinematic bodies get the velocity of the move at the next step (so they push
   /// dynamic ones); dynamic bodies are teleported and woken; static ones just move.
@@ -206,14 +172,6 @@ class PhysicsServer {
   /// The translation that pushes `body`, at its current pose, out of the deepest solid static or
   /// kinematic body of another family that it penetrates (zero when it touches nothing).
   [[nodiscard]] glm::vec3 penetration(PhysicsBody body);
-
-  /// Depth of the broadphase tree of resting proxies (diagnostics and benchmarks).
-  [[nodiscard]] int restingTreeDepth() const;
-  /// Walks the tree of resting proxies and checks its links and boxes, as it stands (it does not
-  /// settle first). Costs a walk of the whole tree: for tests and diagnostics.
-  [[nodiscard]] RestingTreeReport restingTreeReport() const;
-  /// True while boxes above destroyed static bodies wait for settle().
-  [[nodiscard]] bool unsettled() const;
 
  private:
   struct Impl;

@@ -435,10 +435,6 @@ void PhysicsWorld::fixedStep(Engine& engine, float dt) {
   dispatchTriggers(engine);
 }
 
-void PhysicsWorld::endFrame(Engine& /*engine*/) { server_->settle(); }
-
-void PhysicsWorld::sceneLoaded(Scene& /*scene*/) { server_->settle(); }
-
 void PhysicsWorld::sceneUnloading(Scene& /*scene*/) {
   // Every collider of the old scene is about to be disabled; nothing of it may be called again.
   pairs_.clear();

@@ -81,13 +81,8 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
 
   /// One fixed step of `dt` seconds: sync, Bullet step, poses written back, trigger callbacks.
   void fixedStep(Engine& engine, float dt) override;
-  /// Finishes, once for all of them, the removal of the static colliders that left the world
-  /// this frame (the tiles destroyed behind the painter), so the frame leaves nothing for later.
-  void endFrame(Engine& engine) override;
   /// Forgets the overlaps of the scene being unloaded (its colliders leave one by one after).
   void sceneUnloading(Scene& scene) override;
-  /// Finishes the removal of the old scene's colliders within the frame of the switch.
-  void sceneLoaded(Scene& scene) override;
 
  private:
   friend class Collider;

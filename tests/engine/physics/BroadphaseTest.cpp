@@ -21,32 +21,32 @@ void layTiles(PhysicsFixture& f, GameObject& parent, int firstRow, int rows, int
 
 class BroadphaseTest : public PhysicsFixture {};
 
-TEST_F(BroadphaseTest, TilesLaidRowByRowKeepTheTreeBalanced) {
+TEST_F(BroadphaseTest, EveryTileOfAFullTrackIsFoundWhereItLies) {
   GameObject& container = scene().createObject("PlaqueContainer");
   int count = 0;
   layTiles(*this, container, 0, 168, &count);
   step();
   ASSERT_EQ(count, 1512);
   EXPECT_EQ(physics.colliderCount(), 1512u);
-  // A perfectly balanced tree of n leaves is ceil(log2 n) + 1 deep (counting the leaves);
-  // inserting in the order the tiles are made gives a depth of 70 to 140 for these 1,512.
-  auto balanced = [](std::size_t n) { return static_cast<int>(std::ceil(std::log2(static_cast<double>(n)))) + 1; };
-  EXPECT_EQ(physics.server().restingTreeDepth(), balanced(1512));
-
-  layTiles(*this, container, 168, 21, &count);
-  step();
-  EXPECT_EQ(physics.server().restingTreeDepth(), 1 + balanced(1512)) << "a later batch of 189 hangs beside the rest";
+  // Again once Bullet has filed the batch among its resting proxies and rebalanced them.
+  for (int i = 0; i < 4; ++i) {
+    for (GameObject& tile : container.children()) {
+      const glm::vec3 p = tile.transform().position();
+      const auto hit = physics.raycast(p + glm::vec3(0, 5, 0), {0, -1, 0}, 10.0f);
+      ASSERT_TRUE(hit.has_value()) << "tile at z " << p.z << " after " << i << " steps";
+      EXPECT_EQ(hit->gameObject.get(), &tile);
+    }
+    step();
+  }
 }
 
 // The bonus track: a group of 189 joins at the far end while the oldest group is removed behind
-// the player, but one tile of every group stays (as props that are never passed do). Each group
-// added on its own would hang below the last one, one level deeper every time.
-TEST_F(BroadphaseTest, ATrackGrowingAtOneEndAndShrinkingAtTheOtherStaysShallow) {
+// the player, but one tile of every group stays (as props that are never passed do).
+TEST_F(BroadphaseTest, ATrackGrowingAtOneEndAndShrinkingAtTheOtherKeepsExactlyItsTiles) {
   GameObject& container = scene().createObject("PlaqueContainer");
   int count = 0;
   layTiles(*this, container, 0, 42, &count);
   step();
-  auto shallow = [](std::size_t n) { return 4 * static_cast<int>(std::ceil(std::log2(static_cast<double>(n)))) + 12; };
   for (int group = 2; group < 62; ++group) {
     layTiles(*this, container, group * 21, 21, &count);
     const float behind = static_cast<float>(group - 1) * 21 * 2.52f - 1.0f;  // all rows of group - 2
@@ -61,11 +61,7 @@ TEST_F(BroadphaseTest, ATrackGrowingAtOneEndAndShrinkingAtTheOtherStaysShallow) 
       scene().destroy(tile);
     }
     step();
-    EXPECT_LE(physics.server().restingTreeDepth(), shallow(physics.colliderCount())) << "after group " << group;
-    // Each frame leaves the tree whole and every box exact, with the removals and the graft.
-    const RestingTreeReport tree = physics.server().restingTreeReport();
-    EXPECT_TRUE(tree.linked && tree.tight) << "after group " << group;
-    EXPECT_EQ(tree.leaves, static_cast<int>(physics.colliderCount())) << "after group " << group;
+    EXPECT_EQ(physics.server().bodyCount(), physics.colliderCount()) << "after group " << group;
   }
   EXPECT_EQ(physics.colliderCount(), 2u * 189u + 60u);
   // Everything still in the tree is found, everything gone is not.

@@ -1,7 +1,5 @@
-// Many static bodies leaving in one frame (the tiles behind the painter): their leaves leave the
-// broadphase at once and the boxes above them are refitted once, at the end of the frame or at
-// the next query. In between and after, queries must see exactly the survivors, and the tree
-// must stay whole.
+// Many static bodies leaving in one frame (the tiles behind the painter), mixed with additions and
+// moves: queries must see exactly the survivors, at once and after a step.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -79,44 +77,29 @@ struct Track {
 
   PhysicsServer server;
   std::vector<Tile> tiles;
-  int moved = 0;  // bodies moved since the last steps: in the tree of moving proxies for now
 };
 
 struct RemovalCase {
   const char* name;
-  int rows;  // initial track; below 4 rows (32 tiles) the tiles go in one by one
+  int rows;  // initial track; below 4 rows (32 tiles) it is not a large batch
   std::function<void(Track&)> frame;
 };
 
 class RemovalMixTest : public ::testing::TestWithParam<RemovalCase> {};
 
-TEST_P(RemovalMixTest, QueriesSeeExactlyTheSurvivorsAndTheTreeStaysWhole) {
+TEST_P(RemovalMixTest, QueriesSeeExactlyTheSurvivors) {
   const RemovalCase& c = GetParam();
   Track t;
   t.addRows(0, c.rows);
   t.server.flush();
-  ASSERT_TRUE(t.server.restingTreeReport().tight);
 
   c.frame(t);
-  // Before anything settles: the removed leaves are gone and every box still holds its children.
-  const RestingTreeReport before = t.server.restingTreeReport();
-  EXPECT_TRUE(before.linked);
-  EXPECT_TRUE(before.contains);
-  EXPECT_EQ(before.leaves, before.countedLeaves);
   EXPECT_EQ(t.server.bodyCount(), static_cast<std::size_t>(t.alive()));
-
   t.expectRaysSeeExactlyTheSurvivors("at once");
-  const RestingTreeReport after = t.server.restingTreeReport();
-  EXPECT_TRUE(after.linked);
-  EXPECT_TRUE(after.tight) << "the first query refits what the removals left";
-  EXPECT_EQ(after.leaves, t.alive() - t.moved);
-  EXPECT_EQ(after.countedLeaves, t.alive() - t.moved);
-  EXPECT_FALSE(t.server.unsettled());
 
-  // And again after a step, which settles, flushes and pairs nothing away.
-  t.server.step(0.02f);
-  t.expectRaysSeeExactlyTheSurvivors("after a step");
-  EXPECT_TRUE(t.server.restingTreeReport().tight);
+  // And again after steps, which flush, pair and rebalance the broadphase.
+  for (int i = 0; i < 4; ++i) t.server.step(0.02f);
+  t.expectRaysSeeExactlyTheSurvivors("after steps");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,11 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"ASurvivorMovesAmongTheRemovals", 168,
                     [](Track& t) {
                       t.removeRows(0, 10);
-                      // Moving a body settles first, then takes it out of the resting tree.
                       Track::Tile& survivor = t.tiles[20];
                       survivor.at = {0.0f, 0.5f, -30.0f};
                       t.server.setPose(survivor.body, survivor.at, glm::quat(1, 0, 0, 0));
-                      ++t.moved;
                       t.removeRows(10, 11);
                     }},
         RemovalCase{"RemovedPlacesFilledAgain", 168,
@@ -166,25 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                       t.remove(t.tiles.size() - 1);
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(RemovalTest, TheRefitWaitsForSettleAndIsExact) {
-  Track t;
-  t.addRows(0, 168);
-  t.server.flush();
-  const int depth = t.server.restingTreeDepth();
-  t.removeRows(0, 21);
-  EXPECT_TRUE(t.server.unsettled());
-  EXPECT_FALSE(t.server.restingTreeReport().tight) << "the boxes above the first group wait for the refit";
-  t.server.settle();
-  EXPECT_FALSE(t.server.unsettled());
-  const RestingTreeReport r = t.server.restingTreeReport();
-  EXPECT_TRUE(r.tight);
-  EXPECT_TRUE(r.linked);
-  EXPECT_EQ(r.leaves, 1512 - 189);
-  EXPECT_LE(r.depth, depth) << "removal never deepens the tree";
-  t.server.settle();  // nothing left: a no-op
-  EXPECT_TRUE(t.server.restingTreeReport().tight);
-}
 
 // ---- through the engine -----------------------------------------------------------------------
 
@@ -202,7 +164,7 @@ class RemovalWorldTest : public PhysicsFixture {
   bool tileAt(float x, float z) { return physics.raycast({x, 5, z}, {0, -1, 0}, 10.0f).has_value(); }
 };
 
-TEST_F(RemovalWorldTest, TilesDestroyedInAFrameLeaveATightTreeWhenTheFrameEnds) {
+TEST_F(RemovalWorldTest, TilesDestroyedInAFrameAreGoneForTheNextFrame) {
   GameObject& container = scene().createObject("PlaqueContainer");
   layTiles(container, 0, 168);
   step();
@@ -210,11 +172,6 @@ TEST_F(RemovalWorldTest, TilesDestroyedInAFrameLeaveATightTreeWhenTheFrameEnds) 
     if (tile.transform().position().z < 21 * kPitch - 1.0f) scene().destroy(tile);
   }
   step();
-  // No query since: the frame itself finished the removal.
-  EXPECT_FALSE(physics.server().unsettled());
-  const RestingTreeReport r = physics.server().restingTreeReport();
-  EXPECT_TRUE(r.tight);
-  EXPECT_EQ(r.leaves, 1512 - 189);
   EXPECT_EQ(physics.colliderCount(), 1512u - 189u);
   for (int c = 0; c < 9; ++c) {
     const float x = (c - 4) * kPitch;
@@ -230,9 +187,7 @@ TEST_F(RemovalWorldTest, ASceneSwitchLeavesNothingOfTheOldTrackForTheNextFrame) 
   layTiles(container, 0, 42);
   step();
   ASSERT_TRUE(engine.scenes().loadNow("t").ok());
-  EXPECT_FALSE(physics.server().unsettled());
   EXPECT_EQ(physics.server().bodyCount(), 0u);
-  EXPECT_EQ(physics.server().restingTreeReport().leaves, 0);
   EXPECT_FALSE(tileAt(0.0f, 0.0f));
 }
 
@@ -245,14 +200,13 @@ TEST_F(RemovalWorldTest, AGroupDeactivatedMidFrameIsGoneForTheNextQuery) {
   step();
   first.setActive(false);
   EXPECT_EQ(physics.colliderCount(), 1512u - 189u);
-  EXPECT_TRUE(physics.server().restingTreeReport().contains);
   for (int r = 0; r < 24; ++r) EXPECT_EQ(tileAt(0.0f, r * kPitch), r >= 21) << "row " << r;
   // Back in the same frame: the bodies are new and found again.
   first.setActive(true);
   EXPECT_TRUE(tileAt(kPitch, 0.0f));
   EXPECT_TRUE(tileAt(kPitch, 20 * kPitch));
   step();
-  EXPECT_EQ(physics.server().restingTreeReport().leaves, 1512);
+  EXPECT_EQ(physics.server().bodyCount(), 1512u);
 }
 
 // A simulated box standing on a row of solid tiles and inside trigger tiles, as a released block
