@@ -9,7 +9,7 @@
 namespace qf {
 
 GameObject::GameObject(Scene& scene, std::string name, std::uint64_t serial)
-    : name_(std::move(name)), serial_(serial), scene_(&scene) {}
+    : scene_(&scene), serial_(serial), name_(std::move(name)) {}
 
 const std::string& GameObject::untagged() {
   static const std::string none;
@@ -20,17 +20,6 @@ GameObject::~GameObject() {
   // Children first, then components, so nothing outlives what it is attached to.
   children_.clear();
   components_.clear();
-}
-
-bool GameObject::isDestroying() const {
-  if (destroying_) return true;
-  // destroy() marks the object it is called on and only those descendants that have behaviours
-  // in the frame's hook passes (a tile's inactive children are not visited), so the others ask
-  // their parents; there is nothing to ask while no destruction is pending.
-  if (scene_->destroyQueue_.empty()) return false;
-  for (const GameObject* o = owner_; o; o = o->owner_)
-    if (o->destroying_) return true;
-  return false;
 }
 
 void GameObject::setTag(std::string_view tag) {
@@ -74,17 +63,19 @@ void GameObject::compactChildren() const {
   childHoles_ = 0;
 }
 
-void GameObject::addToAncestors(std::int64_t hookEntries) {
-  for (GameObject* a = owner_; a; a = a->owner_)
-    a->descendantHookEntries_ = static_cast<std::uint32_t>(a->descendantHookEntries_ + hookEntries);
-}
-
 void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
   child->owner_ = this;
   QF_ASSERT(children_.size() < UINT32_MAX, "too many children");
   child->indexInOwner_ = static_cast<std::uint32_t>(children_.size());
-  if (const std::int64_t n = child->subtreeHookEntries()) child->addToAncestors(n);
+  // Moved under an object that is going: it goes too, and says so from now on.
+  if (destroying_) child->markDestroying();
   children_.push_back(std::move(child));
+}
+
+void GameObject::markDestroying() {
+  destroying_ = true;
+  for (auto& c : components_) c->destroying_ = true;
+  for (GameObject& c : children()) c.markDestroying();
 }
 
 std::unique_ptr<GameObject> GameObject::releaseChild(GameObject& child) {
@@ -92,7 +83,6 @@ std::unique_ptr<GameObject> GameObject::releaseChild(GameObject& child) {
                 children_[child.indexInOwner_].get() == &child,
             "releaseChild of an object that is not a child");
   std::unique_ptr<GameObject> out = std::move(children_[child.indexInOwner_]);
-  if (const std::int64_t n = child.subtreeHookEntries()) child.addToAncestors(-n);
   child.owner_ = nullptr;
   if (child.indexInOwner_ + 1 == children_.size()) {
     children_.pop_back();  // the common case of the newest child leaves no hole

@@ -104,7 +104,7 @@ class GameObject final : public Object {
   /// Order of creation within the scene (earlier objects have smaller serials).
   [[nodiscard]] std::uint64_t serial() const { return serial_; }
   /// True once destroy() has been called on this object or an ancestor.
-  [[nodiscard]] bool isDestroying() const;
+  [[nodiscard]] bool isDestroying() const { return destroying_; }
 
   /// Adds a component of type T, constructed from `args`. Its behaviour hooks follow the
   /// object's state: awake at once if the object is active (unless a build is in progress).
@@ -164,35 +164,31 @@ class GameObject final : public Object {
   static const std::string& untagged();
   void compactChildren() const;
   void adoptChild(std::unique_ptr<GameObject> child);
+  void markDestroying();  // this object, its components and its whole subtree
   std::unique_ptr<GameObject> releaseChild(GameObject& child);
   void refreshActive(bool parentActive);
-  void addToAncestors(std::int64_t hookEntries);  // the subtree's count changed by this much
-  [[nodiscard]] std::int64_t subtreeHookEntries() const { return std::int64_t{hookEntries_} + descendantHookEntries_; }
   void visitDepthFirst(const auto& fn, bool includeInactive) const;
 
-  // Laid out by use. What hierarchy walks, activation and destruction read fills the first two
-  // cache lines, the name included (its storage is checked when it goes). The tag's list and the
-  // serial, read only for tagged objects, come next, then the scene and the transform, whose
-  // first fields share that line: the pieces of a track (some 1,500 tiles) check their pose
-  // version and their scene every frame and read nothing else of their object. A level destroys
-  // objects by the thousand, long after they were made: every line it does not fetch counts.
-  GameObject* owner_ = nullptr;  // parent, or the scene's hidden root
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = false;  // set when attached to an active parent
-  bool destroying_ = false;
-  bool held_ = false;         // created inside an open BuildScope, not yet activated
-  bool holesListed_ = false;  // in the scene's list of parents to compact
-  std::uint8_t layer_ = 0;
-  std::uint32_t hookEntries_ = 0;  // entries of this object's behaviours in the scene's hook lists
-  std::uint32_t indexInOwner_ = 0;
-  mutable ChildList children_;
-  ComponentList components_;
-  mutable std::uint32_t childHoles_ = 0;
-  std::uint32_t descendantHookEntries_ = 0;  // hookEntries_ summed over all descendants
+  // Identity: where the object lives, what it is called and how it is found.
+  Scene* scene_;
+  std::uint64_t serial_;  // creation order within the scene
   std::string name_;
   SceneTagList* tagList_ = nullptr;  // the scene's list of this object's tag; none: untagged
-  std::uint64_t serial_;
-  Scene* scene_;
+  std::uint8_t layer_ = 0;
+
+  // State.
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;  // set when attached to an active parent
+  bool destroying_ = false;         // destroy() was called on it or an ancestor this frame
+  bool held_ = false;               // created inside an open BuildScope, not yet activated
+
+  // Hierarchy and parts.
+  GameObject* owner_ = nullptr;  // parent, or the scene's hidden root
+  std::uint32_t indexInOwner_ = 0;
+  mutable ChildList children_;
+  mutable std::uint32_t childHoles_ = 0;
+  bool holesListed_ = false;  // in the scene's list of parents to compact
+  ComponentList components_;
   Transform transform_{*this};
 };
 

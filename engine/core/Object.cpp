@@ -9,21 +9,22 @@ namespace qf {
 namespace detail {
 
 constinit HandleTable handles;
-constinit ObjectPool pool;
 
-void* ObjectPool::carve(std::size_t bytes) {
-  if (bytes > kLineAlignedAbove && next) {  // never past end: chunks end on a line
-    const auto at = reinterpret_cast<std::uintptr_t>(next);
-    next = reinterpret_cast<char*>((at + kLine - 1) / kLine * kLine);
-  }
-  if (!next || end - next < static_cast<std::ptrdiff_t>(bytes)) {
-    next = static_cast<char*>(::operator new(kChunk, std::align_val_t{kLine}));
-    end = next + kChunk;
-  }
-  void* out = next;
-  next += bytes;
-  return out;
-}
+namespace {
+
+// One list per size in 16-byte steps up to 1 KiB; larger objects use the global allocator.
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kMaxPooled = 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+constinit FreeBlock* freeLists[kMaxPooled / kGrain] = {};
+
+std::size_t listOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
+
+}  // namespace
 
 void HandleTable::grow() {
   const std::uint32_t more = capacity == 0 ? 4096 : capacity;
@@ -42,5 +43,27 @@ void HandleTable::releasedTwice() { assertFailed("slot.generation == id.generati
 }  // namespace detail
 
 std::size_t Object::liveCount() { return detail::handles.live; }
+
+void* Object::operator new(std::size_t size) {
+  if (size == 0 || size > detail::kMaxPooled) return ::operator new(size);
+  detail::FreeBlock*& head = detail::freeLists[detail::listOf(size)];
+  if (detail::FreeBlock* b = head) {
+    head = b->next;
+    return b;
+  }
+  return ::operator new((detail::listOf(size) + 1) * detail::kGrain);
+}
+
+void Object::operator delete(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  if (size == 0 || size > detail::kMaxPooled) {
+    ::operator delete(block);
+    return;
+  }
+  auto* b = static_cast<detail::FreeBlock*>(block);
+  detail::FreeBlock*& head = detail::freeLists[detail::listOf(size)];
+  b->next = head;
+  head = b;
+}
 
 }  // namespace qf

@@ -177,8 +177,6 @@ void Scene::HookList::add(Behaviour& b) {
     --holes;
   }
   QF_ASSERT(items.size() < kNotListed, "hook list is full");
-  ++b.owner_->hookEntries_;
-  b.owner_->addToAncestors(1);
   if (items.empty() || items.back()->serial() < b.serial()) {
     b.*index = static_cast<std::uint32_t>(items.size());
     items.push_back(&b);
@@ -196,8 +194,6 @@ void Scene::HookList::remove(Behaviour& b) {
   if (i < items.size() && items[i] == &b) {
     items[i] = nullptr;
     ++holes;
-    --b.owner_->hookEntries_;
-    b.owner_->addToAncestors(-1);
   }
   b.*index = kNotListed;
 }
@@ -248,23 +244,11 @@ void Scene::runStarts() {
   }
 }
 
-namespace {
-constexpr std::size_t kHookAhead = 8;
-}  // namespace
-
 template <class Call>
 void Scene::runHook(HookList& list, bool Behaviour::*notOverridden, const char* hook, Call call) {
   // Behaviours started during the pass join the list; they run from the next frame on.
   const std::size_t n = list.items.size();
   for (std::size_t i = 0; i < n; ++i) {
-    // Some thousands of behaviours a frame, each read in its first line and, mostly, its
-    // object's transform: ask for both a few behaviours ahead (the behaviour's line first, so
-    // that its owner pointer has arrived when the transform's line is asked for).
-    if (i + kHookAhead < n)
-      if (const Behaviour* ahead = list.items[i + kHookAhead]) __builtin_prefetch(ahead);
-    if (i + kHookAhead / 2 < n)
-      if (const Behaviour* ahead = list.items[i + kHookAhead / 2]; ahead && ahead->owner_)
-        __builtin_prefetch(&ahead->owner_->transform_);
     Behaviour* b = list.items[i];
     if (!b || !isRunnable(*b)) continue;
     engine_->invokeHook(*b, hook, [&] { call(*b); });
@@ -285,20 +269,9 @@ void Scene::runLateUpdates() {
 void Scene::destroy(GameObject& object) {
   QF_ASSERT(&object.scene() == this, "destroy of an object of another scene");
   if (object.isDestroying()) return;
-  struct Marker {
-    static void mark(GameObject& o) {
-      o.destroying_ = true;
-      // The frame's hook passes read the mark on the behaviour itself (they must not visit
-      // every behaviour's object each frame); only objects with behaviours in those passes
-      // have their components marked here, and only subtrees holding such objects are walked.
-      // The rest are not fetched before their teardown (isDestroying() looks up the parents).
-      if (o.hookEntries_ > 0)
-        for (auto& c : o.components_) c->destroying_ = true;
-      if (o.descendantHookEntries_ > 0)
-        for (GameObject& c : o.children()) mark(c);
-    }
-  };
-  Marker::mark(object);
+  // The whole subtree is marked at once, objects and components: from now on nothing of it runs
+  // a hook or answers a lookup as live, wherever it is asked.
+  object.markDestroying();
   destroyQueue_.push_back(object.objectId());
 }
 
@@ -342,42 +315,6 @@ void Scene::teardown(GameObject& o) {
   --objectCount_;
 }
 
-namespace {
-
-// The objects a frame destroys were mostly made long before (a tile goes some hundreds of frames
-// after the level build) and have left the caches; their teardown would wait for every line of
-// every object and component in turn. The queue says which trees go next, so their memory is
-// requested a few trees ahead, one level of pointers per tree and step: a tree's root first,
-// then its two lists, then the children and components those name. Each level's pointers have
-// arrived by the time the next level is asked for. Deeper levels are left alone: walking down
-// to them again and again costs about what their waits do.
-constexpr std::size_t kPrefetchLevels = 3;  // a root, its lists, then its components and children
-
-void prefetchLines(const void* p, std::size_t lines) {
-  const char* at = static_cast<const char*>(p);
-  for (std::size_t i = 0; i < lines; ++i) __builtin_prefetch(at + 64 * i, 1);
-}
-
-}  // namespace
-
-void Scene::prefetchTree(const GameObject& o, std::size_t level) {
-  switch (level) {
-    case 0:
-      prefetchLines(&o, 3);  // hierarchy, lists, names: what teardown and the destructor read
-      return;
-    case 1:
-      if (!o.children_.empty()) prefetchLines(o.children_.data(), 1);
-      if (!o.components_.empty()) prefetchLines(o.components_.data(), 1);
-      return;
-    default:
-      if (level == 2)
-        for (const auto& c : o.components_) prefetchLines(c.get(), 2);
-      for (const auto& child : o.children_)
-        if (child) prefetchTree(*child, level - 2);
-      return;
-  }
-}
-
 void Scene::flushDestroyed() {
   // Components first: their object may be going too, which is fine (they are gone already).
   for (std::size_t i = 0; i < destroyComponentQueue_.size(); ++i) {
@@ -392,11 +329,6 @@ void Scene::flushDestroyed() {
 
   // onDestroy() may destroy more objects: the queue can grow while it is drained.
   for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
-    for (std::size_t level = 0; level < kPrefetchLevels; ++level) {
-      const std::size_t ahead = i + kPrefetchLevels - level;
-      if (ahead >= destroyQueue_.size()) continue;
-      if (auto* next = static_cast<GameObject*>(Object::resolve(destroyQueue_[ahead]))) prefetchTree(*next, level);
-    }
     auto* o = static_cast<GameObject*>(Object::resolve(destroyQueue_[i]));
     if (!o || !o->owner_) continue;
     teardown(*o);
@@ -438,33 +370,11 @@ void Scene::flushDestroyed() {
 // What one copy needs besides the objects: original handle -> copy, and the copied components
 // whose fields hold references (only those are visited again to remap).
 struct Scene::CopyState {
+  // Original handle -> copy, for every object and component of the copied tree (sorted by the
+  // original's handle before the remap looks them up).
   std::vector<std::pair<std::uint64_t, Object*>> ids;
+  // The copied components whose fields hold references: only those are visited again to remap.
   std::vector<std::pair<Component*, const Schema*>> withRefs;
-  struct Mapped {
-    std::uint64_t from = 0;
-    Object* to = nullptr;
-    std::uint64_t stamp = 0;
-  };
-  std::vector<Mapped> table;  // the remap table, by the original's handle slot (see copyTree)
-  std::uint64_t stamp = 0;
-  bool inUse = false;
-
-  // The few component types of the templates being copied, kept from copy to copy (a type's
-  // registration never changes).
-  std::array<std::pair<const std::type_info*, const TypeInfo*>, 8> types{};
-  std::size_t nextType = 0;
-
-  const TypeInfo* typeOf(const Component& c) {
-    const std::type_info* t = &typeid(c);
-    for (const auto& [key, info] : types)
-      if (key == t) return info;
-    const TypeInfo* info = TypeRegistry::global().find(*t);
-    if (info) {
-      types[nextType] = {t, info};
-      nextType = (nextType + 1) % types.size();
-    }
-    return info;
-  }
 };
 
 GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyState& state) {
@@ -479,7 +389,7 @@ GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyStat
   state.ids.emplace_back(std::bit_cast<std::uint64_t>(src.objectId()), &copy);
   copy.components_.reserve(src.components_.size());
   for (const auto& c : src.components_) {
-    const TypeInfo* info = state.typeOf(*c);
+    const TypeInfo* info = TypeRegistry::global().find(typeid(*c));
     QF_ASSERT(info, "copying a component whose type is not registered");
     Component& attached = copy.attachComponent(info->clone(*c));
     state.ids.emplace_back(std::bit_cast<std::uint64_t>(c->objectId()), &attached);
@@ -491,37 +401,18 @@ GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyStat
 }
 
 GameObject& Scene::copyTree(const GameObject& original, GameObject* parent) {
-  // Copies are a hot path (a level build makes about 1,500 in one frame): the bookkeeping
-  // vectors are reused from one copy to the next instead of being allocated each time.
-  static thread_local CopyState shared;
-  CopyState local;
-  CopyState& state = shared.inUse ? local : shared;
-  state.inUse = true;
-  state.ids.clear();
-  state.withRefs.clear();
+  CopyState state;
   GameObject& copy = cloneTree(original, parent, state);
-
-  // References into the copied hierarchy now point at the copy. Original handle -> copy goes
-  // through a table indexed by the original's handle slot, each entry stamped with the copy it
-  // belongs to, so nothing is cleared or hashed per copy and each lookup is one probe.
-  if (!state.withRefs.empty()) {
-    const std::uint64_t stamp = ++state.stamp;
-    auto& table = state.table;
-    for (const auto& [from, to] : state.ids) {
-      const std::size_t index = std::bit_cast<ObjectId>(from).index;
-      if (index >= table.size()) table.resize(std::max<std::size_t>(index + 1, table.size() * 2));
-      table[index] = {from, to, stamp};
-    }
-    auto remap = [&table, stamp](ObjectId id) -> ObjectId {
-      if (id.index < table.size()) {
-        const auto& e = table[id.index];
-        if (e.stamp == stamp && e.from == std::bit_cast<std::uint64_t>(id)) return e.to->objectId();
-      }
-      return id;
-    };
-    for (const auto& [component, schema] : state.withRefs) schema->remapRefs(component, remap);
-  }
-  state.inUse = false;
+  // References into the copied hierarchy now point at the copy; others stay as they are.
+  if (state.withRefs.empty()) return copy;
+  std::sort(state.ids.begin(), state.ids.end());
+  auto remap = [&state](ObjectId id) -> ObjectId {
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(id);
+    const auto it = std::lower_bound(state.ids.begin(), state.ids.end(), key,
+                                     [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+    return it != state.ids.end() && it->first == key ? it->second->objectId() : id;
+  };
+  for (const auto& [component, schema] : state.withRefs) schema->remapRefs(component, remap);
   return copy;
 }
 

@@ -131,7 +131,6 @@ class Scene {
   void behaviourBecameLive(Behaviour& b);
   void teardown(GameObject& o);       // disable + onDestroy + leaving the hook lists, subtree
   void teardown(Component& c);
-  static void prefetchTree(const GameObject& o, std::size_t level);  // see flushDestroyed
   static constexpr std::uint32_t kNotListed = UINT32_MAX;
   struct CopyState;
   GameObject& copyTree(const GameObject& original, GameObject* parent);

@@ -162,17 +162,54 @@ struct PhysicsServer::Impl {
   static const btRigidBody* rigid(const Slot& s) { return static_cast<const btRigidBody*>(s.object.get()); }
 
   // Static bodies join the world in batches, at the first step or query after they were made.
-  // The track is laid row after row, which Bullet's insertion turns into a lopsided tree; its
-  // own incremental rebalancing (a share of the resting tree every step) straightens it out.
-  // A full btDbvtBroadphase::optimize() after each group would cost ~12 ms for 1,500 tiles, a
-  // visible hitch, for queries that already take microseconds.
+  // The track is laid row after row, which inserted in that order gives Bullet a lopsided tree
+  // (every insertion walking down a long branch: a level build spent 12 M instructions there);
+  // inserted medians first, the same bodies give a balanced one. Bullet's own incremental
+  // rebalancing keeps it in shape from then on. A full btDbvtBroadphase::optimize() instead
+  // would cost ~12 ms for 1,500 tiles, a visible hitch.
   void flush() {
     if (pendingStatics.empty()) return;
+    sortMediansFirst(pendingStatics);
     for (std::uint32_t i : pendingStatics) {
       addStatic(slots[i]);
       slots[i].pending = false;
     }
     pendingStatics.clear();
+  }
+
+  // Reorders `bodies` so that inserting them one by one builds a balanced tree: the median along
+  // the widest axis of their positions first, then the medians of each half, level by level.
+  void sortMediansFirst(std::vector<std::uint32_t>& bodies) const {
+    struct Keyed {
+      btVector3 at;
+      std::uint32_t slot;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(bodies.size());
+    for (std::uint32_t i : bodies) keyed.push_back({slots[i].object->getWorldTransform().getOrigin(), i});
+    bodies.clear();
+    std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, keyed.size()}}, next;
+    while (!ranges.empty()) {
+      next.clear();
+      for (auto [lo, hi] : ranges) {
+        if (lo >= hi) continue;
+        btVector3 mn = keyed[lo].at, mx = mn;
+        for (std::size_t i = lo + 1; i < hi; ++i) {
+          mn.setMin(keyed[i].at);
+          mx.setMax(keyed[i].at);
+        }
+        const int axis = (mx - mn).maxAxis();
+        const std::size_t mid = lo + (hi - lo) / 2;
+        auto at = [&keyed](std::size_t i) { return keyed.begin() + static_cast<std::ptrdiff_t>(i); };
+        std::nth_element(at(lo), at(mid), at(hi), [axis](const Keyed& a, const Keyed& b) {
+          return a.at[axis] < b.at[axis] || (a.at[axis] == b.at[axis] && a.slot < b.slot);
+        });
+        bodies.push_back(keyed[mid].slot);
+        next.emplace_back(lo, mid);
+        next.emplace_back(mid + 1, hi);
+      }
+      ranges.swap(next);
+    }
   }
 
   void applyGravity(Slot& s) {
