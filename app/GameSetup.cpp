@@ -1,5 +1,8 @@
 #include "GameSetup.h"
 
+#include "LevelOutcome.h"
+#include "engine/services/Display.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -58,6 +61,12 @@ void addGameModules(qf::Engine& engine, const GameModulesDesc& desc) {
   if (!engine.module<qf::TweenSystem>()) engine.addModule<qf::TweenSystem>();
   if (!engine.module<qf::AnalyticsClient>()) engine.addModule<qf::AnalyticsClient>(qf::AnalyticsDesc{.outboxFile = outbox});
   if (!engine.module<qf::SocialClient>()) engine.addModule<qf::SocialClient>(qf::SocialDesc{.appId = desc.socialAppId});
+  if (!engine.module<qf::Display>()) {
+    // Screenshots ("Recordings/...") go to the data folder, like the progress.
+    qf::Result<std::filesystem::path> dir = qf::dataDirectory(desc.dataDir);
+    engine.addModule<qf::Display>(qf::DisplayDesc{.screenshotRoot = dir ? dir.value() : std::filesystem::path{}});
+  }
+  if (!engine.module<LevelOutcome>()) engine.addModule<LevelOutcome>();
 }
 
 int exportAnalytics(const std::string& dataDir) {
@@ -78,11 +87,24 @@ int exportAnalytics(const std::string& dataDir) {
 std::string outcomeJson(qf::Engine& engine) {
   nlohmann::ordered_json j;
   GameManager* gm = GameManager::instance.get();
-  j["level"] = GameManager::currentLevelIndex;
-  j["result"] = GameManager::levelCompleted ? "completed" : GameManager::gameOver ? "lost" : "playing";
-  j["score"] = gm ? gm->score : 0;
-  j["multiplier"] = gm ? gm->multi : 1.0f;
-  j["diamonds"] = gm ? gm->diams : 0;
+  const LevelOutcome* outcome = engine.module<LevelOutcome>();
+  if (outcome && outcome->lastFinished()) {
+    // The last level that ended; `next` is the level the session stood at when it stopped.
+    const FinishedLevel& f = *outcome->lastFinished();
+    j["level"] = f.level;
+    j["result"] = f.completed ? "completed" : "lost";
+    j["score"] = f.score;
+    j["multiplier"] = f.multiplier;
+    j["diamonds"] = f.diamondsWon;
+    j["endFrame"] = f.frame;
+    j["next"] = GameManager::currentLevelIndex;
+  } else {
+    j["level"] = GameManager::currentLevelIndex;
+    j["result"] = GameManager::levelCompleted ? "completed" : GameManager::gameOver ? "lost" : "playing";
+    j["score"] = gm ? gm->score : 0;
+    j["multiplier"] = gm ? gm->multi : 1.0f;
+    j["diamonds"] = gm ? gm->diams : 0;
+  }
   j["frames"] = engine.time().frameCount;
   nlohmann::ordered_json stored;
   if (const qf::SettingsStore* store = engine.module<qf::SettingsStore>()) {

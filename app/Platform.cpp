@@ -51,8 +51,11 @@ int Platform::loadRenderAssets(const std::filesystem::path& assetsDir) {
 int Platform::attachRenderer(qf::Engine& engine) {
   qf::Display* display = engine.module<qf::Display>();
   if (options_.headless) {
+    // Headless runs play on a phone's screen, 1080 x 2340 (the game then renders at 80 % of it).
+    if (!display) display = &engine.addModule<qf::Display>();
+    display->setScreenResolution({1080, 2340});
     // A replay sees the frame size of the recorded session.
-    if (const qf::InputScript* s = input_ ? input_->script() : nullptr; display && s && s->frameSize.x > 0)
+    if (const qf::InputScript* s = input_ ? input_->script() : nullptr; s && s->frameSize.x > 0)
       display->setScreenResolution({s->frameSize.x, s->frameSize.y});
     return 0;
   }
@@ -64,9 +67,14 @@ int Platform::attachRenderer(qf::Engine& engine) {
   window_ = std::move(window.value());
   if (!display) display = &engine.addModule<qf::Display>();
   renderer_ = &engine.addModule<qf::Renderer>(*window_);
-  // The scene's first objects may ask for the screen size while loading, before any frame.
-  const glm::ivec2 screen = window_->drawableSize();
-  display->setScreenResolution({screen.x, screen.y});
+  // On a desktop the device's screen is the largest phone-shaped (9:19.5) portrait frame that
+  // fits the display, with room for the window's frame and the desktop's bars; the window opens
+  // at the 80 % the game renders at (it may be resized; the frame is letterboxed into it).
+  const glm::ivec2 desktop = window_->desktopSize();
+  qf::Resolution screen = qf::Display::portraitFit({desktop.x, desktop.y * 9 / 10}, 19.5f / 9.0f);
+  if (screen.width < 1) screen = {432, 936};
+  display->setScreenResolution(screen);
+  window_->setSize(screen.width * 4 / 5, screen.height * 4 / 5);
   return 0;
 }
 

@@ -2,7 +2,17 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "game/control/GameManager.h"
+#include "game/display/CameraFollow.h"
+#include "game/display/LoadResolution.h"
+#include "game/display/ScreenshotManager.h"
+#include "game/finale/EndAnimationGood.h"
 #include "game/finale/RewardEffect.h"
+#include "game/finale/SkillManager.h"
+#include "game/finale/Throw.h"
+#include "game/finale/ThrowBonus.h"
+#include "game/finale/increasePowerBonus.h"
+#include "game/player/FloatedJoystick.h"
+#include "game/player/Movement.h"
 #include "game/ink/IncreaseEncre.h"
 #include "game/generation/PlaqueGenerator.h"
 #include "game/generation/RandomNumberSeed.h"
@@ -19,7 +29,18 @@ void registerGameTypes() {
   qf::TypeRegistry& types = qf::TypeRegistry::global();
   types.add<GameManager>("GameManager");
   types.add<IncreaseEncre>("IncreaseEncre");
+  // Player, finale and display.
+  types.add<Movement>("Movement");
+  types.add<FloatedJoystick>("FloatedJoystick");
+  types.add<increasePowerBonus>("increasePowerBonus");
+  types.add<ThrowBonus>("ThrowBonus");
+  types.add<Throw>("Throw");
+  types.add<EndAnimationGood>("EndAnimationGood");
   types.add<RewardEffect>("RewardEffect");
+  types.add<SkillManager>("SkillManager");
+  types.add<LoadResolution>("LoadResolution");
+  types.add<CameraFollow>("CameraFollow");
+  types.add<ScreenshotManager>("ScreenshotManager");
   // Level generation and track pieces.
   types.add<PlaqueGenerator>("PlaqueGenerator");
   types.add<RandomNumberSeed>("RandomNumberSeed");

@@ -48,6 +48,13 @@ glm::ivec2 Window::drawableSize() const {
   return {w, h};
 }
 
+glm::ivec2 Window::desktopSize() const {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) return {0, 0};
+  return {mode.w, mode.h};
+}
+
 void Window::setSize(int width, int height) {
   if (width >= 1 && height >= 1) SDL_SetWindowSize(window_, width, height);
 }

@@ -44,6 +44,8 @@ class Window {
   [[nodiscard]] glm::ivec2 size() const;
   /// Size of the drawable area in pixels.
   [[nodiscard]] glm::ivec2 drawableSize() const;
+  /// Size in pixels of the desktop of the display the window is on ({0, 0} when SDL cannot tell).
+  [[nodiscard]] glm::ivec2 desktopSize() const;
   /// Resizes the window (screen points; values below 1 are ignored).
   void setSize(int width, int height);
   /// Switches desktop full screen on or off.

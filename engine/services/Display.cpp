@@ -55,4 +55,15 @@ void Display::endFrame(Engine& /*engine*/) {
   pending_.clear();
 }
 
+Resolution Display::portraitFit(Resolution area, float heightPerWidth) {
+  if (area.width < 1 || area.height < 1 || !(heightPerWidth >= 1.0f)) return {0, 0};
+  int height = area.height;
+  int width = static_cast<int>(static_cast<float>(height) / heightPerWidth);
+  if (width > area.width) {
+    width = area.width;
+    height = static_cast<int>(static_cast<float>(width) * heightPerWidth);
+  }
+  return {width, height};
+}
+
 }  // namespace qf

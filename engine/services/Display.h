@@ -48,6 +48,9 @@ class Display : public EngineModule {
 
   /// The device's screen resolution in pixels (the virtual screen when headless).
   [[nodiscard]] Resolution screenResolution() const { return screen_; }
+  /// The largest portrait frame of `heightPerWidth` (height / width, at least 1) that fits in
+  /// `area`: how a desktop stands in for a phone's screen. A degenerate area gives {0, 0}.
+  [[nodiscard]] static Resolution portraitFit(Resolution area, float heightPerWidth);
   /// Records the real screen size (called by the renderer). Sizes below 1 are ignored.
   void setScreenResolution(Resolution screen);
 

@@ -1,5 +1,7 @@
 #include "game/control/GameManager.h"
 
+#include "game/display/CameraFollow.h"
+
 #include <cmath>
 #include <string>
 
@@ -432,6 +434,7 @@ void GameManager::describe(qf::SchemaBuilder<GameManager>& s) {
       .field("canvasPanel", &GameManager::canvasPanel)
       .field("pointPf", &GameManager::pointPf)
       .field("isModeLancer", &GameManager::isModeLancer)
+      .field("cameraFollow", &GameManager::cameraFollow)
       .field("hand", &GameManager::hand)
       .field("ContainerFactice", &GameManager::ContainerFactice)
       .field("painterColorFactice", &GameManager::painterColorFactice)

@@ -166,8 +166,7 @@ class GameManager : public qf::Behaviour {
   qf::Ref<qf::GameObject> pointPf;
   /// Throw mode, set at 98 % progress and never cleared within the level.
   bool isModeLancer = false;
-  /// The follow camera (retargeted at the throw). Not in the schema until the camera's type
-  /// is part of the game.
+  /// The follow camera (retargeted at the throw).
   qf::Ref<CameraFollow> cameraFollow;
   /// Not used by any behaviour.
   qf::Ref<qf::GameObject> hand;

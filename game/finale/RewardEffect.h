@@ -1,12 +1,14 @@
 #pragma once
-// RewardEffect: the end-of-level panel's behaviour. The popup (GameManager::goScorePopup) fills
-// its three labels; the reward animation that flies diamond icons to the counter builds on the
-// same class.
+// RewardEffect: on the end-of-level panel. Holds the three labels the popup fills and plays the
+// reward animation: `amount` icons scatter around the panel (out-back) and fly on to the
+// destination (linear), each destroyed when it arrives. Every icon draws x, y and its two
+// durations, in that order, from the shared generator.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 
 namespace qf {
+class GameObject;
 class Text;
 template <class T>
 class SchemaBuilder;
@@ -14,13 +16,19 @@ class SchemaBuilder;
 
 class RewardEffect : public qf::Behaviour {
  public:
-  /// "NEW HIGHSCORE !" or "SCORE", set by the popup.
-  qf::Ref<qf::Text> newScoreOrScoreText;
-  /// The level's score before multiplication.
+  qf::Ref<qf::GameObject> rewardPf;
+  qf::Ref<qf::GameObject> destination;
+  qf::Ref<qf::GameObject> parent;
+  int amount = 0;
   qf::Ref<qf::Text> currentScore;
-  /// "+" and the diamonds won; counts up from the score to the multiplied score.
   qf::Ref<qf::Text> currentScoreDiams;
+  qf::Ref<qf::Text> newScoreOrScoreText;
 
-  /// Fields for scene files and copies.
+  /// Plays the animation once (the panel's own animation calls it when it shows).
+  void animateReward();
+
   static void describe(qf::SchemaBuilder<RewardEffect>& s);
+
+ private:
+  float xOffset = 45.0f;
 };

@@ -433,7 +433,10 @@ TEST_F(TrackTest, RedWallRecoloursThePainterOnceAndRestartsTheBoost) {
   EXPECT_EQ(wallObj.getComponent<qf::MeshRenderer>()->sharedMaterialPtr(), gm->redWallMat);
   EXPECT_EQ(wall.particleSystem->startColor, gm->redWallColor);
 
-  qf::GameObject& player = colliderTagged(Tags::Player, {2.0f, 1.0f, 70.0f}).gameObject();
+  // The scene's runner, the first object tagged "Player".
+  qf::GameObject& player = *world.scene().findWithTag(Tags::Player);
+  player.transform().setPosition({2.0f, 1.0f, 70.0f});
+  const std::size_t parts = player.childCount();
   wall.onTriggerEnter(colliderTagged(Tags::Player));  // the body alone does nothing
   EXPECT_FALSE(wall.used());
 
@@ -445,8 +448,8 @@ TEST_F(TrackTest, RedWallRecoloursThePainterOnceAndRestartsTheBoost) {
   EXPECT_FALSE(world.engine.routines().isRunning(oldBoost));
   EXPECT_TRUE(world.engine.routines().isRunning(gm->currentSpeedCoroutine));
   EXPECT_EQ(world.engine.routines().runningCount(), running);
-  ASSERT_EQ(player.childCount(), 1u);
-  qf::GameObject& burst = player.child(0);
+  ASSERT_EQ(player.childCount(), parts + 1);
+  qf::GameObject& burst = player.child(parts);
   EXPECT_EQ(burst.transform().position(), glm::vec3(2.0f, 2.0f, 70.0f));
   EXPECT_EQ(burst.transform().localScale(), glm::vec3(2.0f));
   const auto emitters = burst.getComponentsInChildren<qf::ParticleEmitter>(true);
@@ -458,7 +461,7 @@ TEST_F(TrackTest, RedWallRecoloursThePainterOnceAndRestartsTheBoost) {
   wall.onTriggerEnter(painterCollider());
   EXPECT_EQ(*currentPaintColor(*gm), gm->bluePainter);
   EXPECT_EQ(gm->currentSpeedCoroutine, boost);
-  EXPECT_EQ(player.childCount(), 1u);
+  EXPECT_EQ(player.childCount(), parts + 1);
 }
 
 TEST_F(TrackTest, WallGoesOnlyWhenThePlayerIsMoreThan14Past) {

@@ -1,0 +1,17 @@
+#pragma once
+// LoadResolution: renders the game at 80 % of the device's screen, chosen on the first launch
+// and remembered in the settings store ("width", "height"; a "height" of 1 means not chosen).
+
+#include "engine/core/Behaviour.h"
+
+namespace qf {
+template <class T>
+class SchemaBuilder;
+}  // namespace qf
+
+class LoadResolution : public qf::Behaviour {
+ public:
+  void awake() override;
+
+  static void describe(qf::SchemaBuilder<LoadResolution>& s);
+};

@@ -1,0 +1,64 @@
+#include "game/finale/SkillManager.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Schema.h"
+#include "engine/services/SettingsStore.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/common/FloatText.h"
+#include "game/common/SettingsKeys.h"
+#include "game/control/GameManager.h"
+
+void SkillManager::start() {
+  if (sliderLevelup && GameManager::instance) sliderLevelup->setValue(GameManager::instance->percentLevelup);
+}
+
+void SkillManager::showPower() {
+  if (textPower && GameManager::instance) textPower->setText(floatText(GameManager::instance->powerStatBonus));
+}
+
+void SkillManager::update() {
+  GameManager* gm = GameManager::instance.get();
+  if (isStarted || !gm) return;
+  showPower();
+  if (textAmount) textAmount->setText(std::to_string(amountForPower));
+  if (gm->isGameStarted) {
+    if (panelSkin) panelSkin->setActive(false);
+    isStarted = true;
+  }
+}
+
+void SkillManager::increasePower() {
+  qf::SettingsStore* store = engine().module<qf::SettingsStore>();
+  GameManager* gm = GameManager::instance.get();
+  if (!store || !gm) return;
+  const int d = store->getInt(SettingsKeys::NbDiams, 0);
+  int p = store->getInt(SettingsKeys::PowerStatBonus, 800);
+  if (d < amountForPower) return;
+  store->setInt(SettingsKeys::NbDiams, d - amountForPower);
+  const float bar = sliderLevelup ? sliderLevelup->value() : 0.0f;
+  if (bar >= 1.0f) {
+    if (sliderLevelup) sliderLevelup->setValue(0.0f);
+    store->setFloat(SettingsKeys::PercentLevelup, 0.0f);
+    p += 200;
+    store->setInt(SettingsKeys::PowerStatBonus, p);
+    gm->powerStatBonus = static_cast<float>(p);
+  } else {
+    store->setFloat(SettingsKeys::PercentLevelup, bar + 0.1f);
+    if (sliderLevelup) sliderLevelup->setValue(bar + 0.1f);
+  }
+  gm->diams = d - amountForPower;
+  if (gm->diamsText) gm->diamsText->setText(std::to_string(gm->diams));
+  showPower();
+}
+
+void SkillManager::describe(qf::SchemaBuilder<SkillManager>& s) {
+  s.field("textPower", &SkillManager::textPower)
+      .field("textAmount", &SkillManager::textAmount)
+      .field("panelSkin", &SkillManager::panelSkin)
+      .field("sliderLevelup", &SkillManager::sliderLevelup)
+      .op("increasePower", &SkillManager::increasePower);
+}
