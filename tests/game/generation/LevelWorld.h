@@ -21,8 +21,11 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/input/Input.h"
+#include "engine/services/Display.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 #include "game/Register.h"
 #include "game/common/SettingsKeys.h"
@@ -53,9 +56,16 @@ class LevelWorld {
  public:
   static constexpr float kDt = 1.0f / 60.0f;
 
-  /// A world whose saved level number is `level`; nothing is loaded yet.
-  explicit LevelWorld(int level) {
+  /// A world whose saved level number is `level`; nothing is loaded yet. With `playerInput`
+  /// the input layer, pointer routing and the display come first, as in the program, for tests
+  /// that touch the joystick or the screen.
+  explicit LevelWorld(int level, bool playerInput = false) {
     registerGameWorldTypes();
+    if (playerInput) {
+      input = &engine.addModule<Input>();
+      engine.addModule<UiModule>();
+      display = &engine.addModule<Display>(DisplayDesc{.screen = {1080, 2340}});
+    }
     SettingsStore& store = engine.addModule<SettingsStore>(SettingsStore::inMemory());
     store.setInt(SettingsKeys::CurrentLevelIndex, level);
     engine.addModule<PhysicsWorld>();
@@ -108,6 +118,8 @@ class LevelWorld {
 
   Engine engine;
   std::shared_ptr<SceneLoader> loader;
+  Input* input = nullptr;      // with playerInput only
+  Display* display = nullptr;  // with playerInput only
 };
 
 /// Switches the shared GameManager's edit mode (private in the game, and set by nothing there).

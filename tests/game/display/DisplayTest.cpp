@@ -1,0 +1,114 @@
+// The render resolution chosen once, the follow camera and the screenshot file name.
+#include <ctime>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/services/Display.h"
+#include "engine/services/SettingsStore.h"
+#include "game/common/SettingsKeys.h"
+#include "game/display/CameraFollow.h"
+#include "game/display/LoadResolution.h"
+#include "game/display/ScreenshotManager.h"
+
+namespace qf::test {
+namespace {
+
+// An engine with a display of `screen` and `store`, and a scene with one LoadResolution.
+Resolution launch(SettingsStore& store, Resolution screen) {
+  Engine engine;
+  Display& display = engine.addModule<Display>(DisplayDesc{.screen = screen});
+  engine.addModule<SettingsStore>(std::move(store));
+  engine.scenes().registerScene("s", [](Scene& s) {
+    s.createObject("Display").addComponent<LoadResolution>();
+    return Status{};
+  });
+  EXPECT_TRUE(engine.scenes().loadNow("s").ok());
+  EXPECT_TRUE(display.fullScreen());
+  const Resolution r = display.resolution();
+  store = std::move(*engine.module<SettingsStore>());
+  return r;
+}
+
+TEST(LoadResolution, IsEightyPercentOfTheFirstScreenCutTowardZeroAndThenKept) {
+  const struct {
+    Resolution screen;
+    Resolution chosen;
+  } cases[] = {{{1080, 2340}, {864, 1872}}, {{1079, 2339}, {863, 1871}}, {{720, 1600}, {576, 1280}}};
+  for (const auto& c : cases) {
+    SettingsStore store = SettingsStore::inMemory();
+    EXPECT_EQ(launch(store, c.screen), c.chosen) << c.screen.width;
+    EXPECT_EQ(store.getInt(SettingsKeys::width, 1), c.chosen.width);
+    EXPECT_EQ(store.getInt(SettingsKeys::height, 1), c.chosen.height);
+    // Another screen later (a new phone, a resized desktop): the first choice stays.
+    EXPECT_EQ(launch(store, {1440, 3200}), c.chosen);
+    // A height of 1 means "not chosen": the next launch chooses again.
+    store.setInt(SettingsKeys::height, 1);
+    EXPECT_EQ(launch(store, {1440, 3200}), (Resolution{1152, 2560}));
+  }
+}
+
+TEST(CameraFollow, KeepsItsXAndRotationAndSits35AboveAndOffsetAlongZ) {
+  Engine engine;
+  CameraFollow* camera = nullptr;
+  GameObject* target = nullptr;
+  engine.scenes().registerScene("s", [&](Scene& s) {
+    target = &s.createObject("Runner");
+    target->transform().setPosition({3.0f, 0.5f, 100.0f});
+    GameObject& cam = s.createObject("Camera");
+    cam.transform().setRotation(glm::quat(glm::radians(glm::vec3(50.0f, 0.0f, 0.0f))));
+    camera = &cam.addComponent<CameraFollow>();
+    camera->target = Ref<GameObject>(target);
+    return Status{};
+  });
+  ASSERT_TRUE(engine.scenes().loadNow("s").ok());
+  const glm::quat rotation = camera->transform().rotation();
+  engine.step(1.0f / 60.0f);
+  EXPECT_EQ(camera->transform().position(), glm::vec3(0.0f, 35.5f, 76.0f));
+  EXPECT_EQ(camera->transform().rotation(), rotation);
+  target->transform().setPosition({-6.0f, 2.0f, 140.0f});
+  camera->zOffset = -10.0f;
+  engine.step(1.0f / 60.0f);
+  EXPECT_EQ(camera->transform().position(), glm::vec3(0.0f, 37.0f, 130.0f));
+}
+
+TEST(ScreenshotManager, NamesTheFileAfterTheLocalDateAndTime) {
+  std::tm t{};
+  t.tm_year = 2020 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 31;
+  t.tm_hour = 23;
+  t.tm_min = 59;
+  t.tm_sec = 59;
+  EXPECT_EQ(ScreenshotManager::fileNameFor(Display::formatDateTime(t)), "Recordings/quillfen-12-31-202023-59-59.png");
+  EXPECT_EQ(ScreenshotManager::fileNameFor("1/2/2021 3:04:05 PM"), "Recordings/quillfen-1-2-20213-04-05PM.png");
+}
+
+TEST(ScreenshotManager, ThePKeyAsksTheDisplayForAShotUnderRecordings) {
+  Engine engine;
+  Display& display = engine.addModule<Display>(DisplayDesc{.screenshotRoot = "/data"});
+  engine.scenes().registerScene("s", [](Scene& s) {
+    s.createObject("Shots").addComponent<ScreenshotManager>().TakeScreen();
+    return Status{};
+  });
+  ASSERT_TRUE(engine.scenes().loadNow("s").ok());
+  ASSERT_EQ(display.pendingScreenshots().size(), 1u);
+  const std::string path = display.pendingScreenshots()[0].string();
+  EXPECT_EQ(path.rfind("/data/Recordings/quillfen-", 0), 0u) << path;
+  EXPECT_EQ(path.substr(path.size() - 4), ".png");
+  EXPECT_EQ(path.find(' '), std::string::npos);
+  EXPECT_EQ(path.find(':'), std::string::npos);
+}
+
+TEST(Display, APortraitFrameFitsEveryDesktop) {
+  const float phone = 19.5f / 9.0f;
+  EXPECT_EQ(Display::portraitFit({1920, 1080}, phone), (Resolution{498, 1080}));
+  EXPECT_EQ(Display::portraitFit({400, 2000}, phone), (Resolution{400, 866}));
+  EXPECT_EQ(Display::portraitFit({0, 1080}, phone), (Resolution{0, 0}));
+}
+
+}  // namespace
+}  // namespace qf::test

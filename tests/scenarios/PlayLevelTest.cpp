@@ -1,0 +1,127 @@
+// Short play sessions, as a player would have them: the first touch, steering, taps on the power
+// gauge, the popup and the tap that goes on. Each runs the real program headless with an input
+// script (frames at 60 per second; positions in the 864 x 1872 frame a 1080 x 2340 screen gets).
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/RunProgram.h"
+
+namespace {
+
+using nlohmann::json;
+
+// An input script being written: a touch is a press and, a frame later, a release.
+struct Script {
+  json events = json::array();
+  Script& tap(int frame, float x = 432, float y = 900) {
+    events.push_back({{"frame", frame}, {"type", "press"}, {"x", x}, {"y", y}});
+    events.push_back({{"frame", frame + 1}, {"type", "release"}, {"x", x}, {"y", y}});
+    return *this;
+  }
+  // Holds the joystick sideways (beyond its rim: full deflection) from `from` until `to`.
+  Script& steer(int from, int to, float dx) {
+    events.push_back({{"frame", from}, {"type", "press"}, {"x", 432}, {"y", 500}});
+    events.push_back({{"frame", from + 1}, {"type", "drag"}, {"x", 432 + dx}, {"y", 500}});
+    events.push_back({{"frame", to}, {"type", "release"}, {"x", 432 + dx}, {"y", 500}});
+    return *this;
+  }
+  // Taps the power gauge every `every` frames from `from` on, `count` times.
+  Script& tapGauge(int from, int every, int count) {
+    for (int i = 0; i < count; ++i) tap(from + i * every);
+    return *this;
+  }
+};
+
+class PlayLevel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("quillfen-play-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // Runs the program with `script` for `frames` frames; returns the outcome line.
+  json play(const Script& script, int frames, const std::string& options) {
+    const std::filesystem::path file = dir / "script.json";
+    std::ofstream(file) << json{{"events", script.events}}.dump();
+    int status = 0;
+    const std::string out = qf::test::runProgram(
+        QUILLFEN_BINARY, "--headless --frames " + std::to_string(frames) + " --script " + file.string() + " " + options, status);
+    EXPECT_EQ(status, 0) << out;
+    lastLine = out;
+    return json::parse(out);
+  }
+  std::string dataDir() const { return "--data-dir " + (dir / "data").string(); }
+
+  std::filesystem::path dir;
+  std::string lastLine;
+};
+
+// Level 3 played straight ahead: the first touch starts it, the throw comes at about frame
+// 1300, taps hold the gauge up, the popup ends the level and a tap loads level 4.
+TEST_F(PlayLevel, AWonLevelStoresItsResultsAndTheNextTapLoadsTheNextLevel) {
+  Script s;
+  s.tap(5).tapGauge(1300, 6, 30).tap(2300);
+  const json out = play(s, 2400, "--level 3");
+  EXPECT_EQ(out["level"], 3);
+  EXPECT_EQ(out["result"], "completed");
+  EXPECT_GT(out["multiplier"].get<float>(), 1.0f) << "a full gauge reaches the multiplier gates";
+  const int score = out["score"];
+  const int won = out["diamonds"];
+  EXPECT_GE(won, static_cast<int>(out["multiplier"].get<float>() * static_cast<float>(score)));
+  EXPECT_EQ(out["next"], 4) << "the tap after the popup loaded the next level";
+  EXPECT_EQ(out["stored"]["CurrentLevelIndex"], 4);
+  EXPECT_EQ(out["stored"]["NbDiams"], won);
+  EXPECT_EQ(out["stored"]["BestScore"], static_cast<int>(out["multiplier"].get<float>() * static_cast<float>(score)));
+}
+
+// Level 1 steered onto the column of shrink gates: the ink runs out, the run is lost, nothing is
+// stored, and a tap plays the same level again.
+TEST_F(PlayLevel, ALostLevelStoresNothingAndATapRetriesIt) {
+  Script s;
+  s.tap(5).steer(10, 36, 268).tap(600);
+  const json out = play(s, 700, dataDir());
+  EXPECT_EQ(out["level"], 1);
+  EXPECT_EQ(out["result"], "lost");
+  EXPECT_EQ(out["diamonds"], 0);
+  EXPECT_LT(out["endFrame"].get<int>(), 600);
+  EXPECT_EQ(out["next"], 1) << "the retry is the same level";
+  EXPECT_EQ(out["stored"]["CurrentLevelIndex"], 1);
+  EXPECT_EQ(out["stored"]["NbDiams"], 0);
+  EXPECT_EQ(out["stored"]["BestScore"], 0);
+}
+
+TEST_F(PlayLevel, TheSameLevelAndInputsGiveTheSameOutcome) {
+  Script s;
+  s.tap(5).steer(200, 206, -150).tapGauge(1300, 7, 25);
+  const json first = play(s, 2300, "--level 5");
+  const std::string line = lastLine;
+  (void)play(s, 2300, "--level 5");
+  EXPECT_EQ(lastLine, line);
+  EXPECT_EQ(first["result"], "completed");
+}
+
+// Before the first touch nothing moves; with no taps on the gauge the throw is weak and lands
+// before the first gate.
+TEST_F(PlayLevel, WithoutTouchesNothingStartsAndWithoutTapsTheThrowStaysShort) {
+  Script idle;
+  const json waiting = play(idle, 300, "--level 2");
+  EXPECT_EQ(waiting["result"], "playing");
+  EXPECT_LE(waiting["score"].get<int>(), 2) << "only the tiles under the painter at the start";
+
+  Script noTaps;
+  noTaps.tap(5);
+  const json weak = play(noTaps, 2300, "--level 2");
+  EXPECT_EQ(weak["result"], "completed");
+  EXPECT_EQ(weak["multiplier"], 1.0f);
+}
+
+}  // namespace
