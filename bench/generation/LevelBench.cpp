@@ -6,6 +6,11 @@
 //                       putting their colliders into the physics world                       [0.5 ms]
 //   Destroy189Frame     the frame in which the 189 tiles of the first group fall behind      [0.2 ms]
 //   SteadyFrame         a frame of 0.02 s (one fixed step) with the whole initial track alive [0.1 ms]
+//   RunningFrame        a frame at 60 per second while the runner runs and pushes the painter
+//                       over the full track (movement, painting, progress)                  [0.1 ms]
+//   WholeLevel          level 3 played headless from the first touch to the popup's end at 60
+//                       frames per second, taps on the gauge as a player does; the counter
+//                       "x_real_time" is simulated seconds per wall second                 [>= 100x]
 // Each timed region is one engine frame (or the scene load plus one frame); set-up and tear-down
 // between iterations are not timed (manual time).
 #include <chrono>
@@ -136,5 +141,51 @@ void BM_SteadyFrame(benchmark::State& state) {
   if (w.generator().plaqueContainer->childCount() != 1512) state.SkipWithError("track not whole");
 }
 BENCHMARK(BM_SteadyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// A press and release at `at` (frame pixels), as a finger would, applied at the next frame.
+void touch(LevelWorld& w, glm::vec2 at) {
+  w.input->queue({.action = qf::InputAction::Press, .position = at});
+  w.step();
+  w.input->queue({.action = qf::InputAction::Release, .position = at});
+}
+
+void BM_RunningFrame(benchmark::State& state) {
+  LevelWorld w(kLevel, true);
+  w.buildLevel();
+  touch(w, {432.0f, 500.0f});
+  w.step(60);  // one second into the run: the whole track is alive ahead
+  for (auto _ : state) {
+    QF_PROFILE_TOGGLE();
+    const auto t0 = Clock::now();
+    w.step();
+    state.SetIterationTime(secondsSince(t0));
+    QF_PROFILE_TOGGLE();
+  }
+  if (!GameManager::instance->isGameStarted || GameManager::gameOver) state.SkipWithError("the runner is not running");
+}
+BENCHMARK(BM_RunningFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_WholeLevel(benchmark::State& state) {
+  double simulated = 0.0, wall = 0.0;
+  for (auto _ : state) {
+    LevelWorld w(3, true);
+    const auto t0 = Clock::now();
+    w.buildLevel();
+    touch(w, {432.0f, 500.0f});
+    int frames = 2;
+    for (; frames < 4000 && !GameManager::levelCompleted; ++frames) {
+      // Taps on the gauge every tenth frame of the throw, as a keen player does.
+      if (GameManager::instance->isModeLancer && frames % 10 == 0) touch(w, {432.0f, 900.0f});
+      w.step();
+    }
+    const double seconds = secondsSince(t0);
+    state.SetIterationTime(seconds);
+    if (!GameManager::levelCompleted) state.SkipWithError("the level did not end");
+    simulated += frames * static_cast<double>(LevelWorld::kDt);
+    wall += seconds;
+  }
+  state.counters["x_real_time"] = simulated / wall;
+}
+BENCHMARK(BM_WholeLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

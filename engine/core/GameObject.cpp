@@ -116,36 +116,51 @@ Component& GameObject::attachComponent(std::unique_ptr<Component> component) {
 void GameObject::refreshActive(bool parentActive) {
   const bool now = activeSelf_ && parentActive && !held_;
   if (now == activeInHierarchy_) return;
-  activeInHierarchy_ = now;
+  if (now) {
+    // The whole subtree that comes alive is active before the first awake() of it runs, so an
+    // awake() that looks among its object's children finds them; then each object in turn,
+    // depth first, wakes its behaviours and brings its components live.
+    std::vector<GameObject*> woken;
+    markActive(woken);
+    for (GameObject* o : woken)
+      if (o->activeInHierarchy_) o->wakeComponents();  // an earlier awake() may have deactivated it
+    return;
+  }
+  activeInHierarchy_ = false;
   if (tagList_) scene_->tagsChanged();  // find-by-tag answers may change with it
   const bool live = scene_->isLive();
-  if (now) {
-    // Indexing: an awake() may add components to this object.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-      Component& c = *components_[i];
-      if (live) {
-        if (auto* b = c.asBehaviour(); b && !b->awoken_) {
-          b->awoken_ = true;
-          scene_->engine().invokeHook(*b, "awake", [b] { b->awake(); });
-          if (!activeInHierarchy_) return;  // the awake deactivated its own object
-        }
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    c.refreshLive();
+    if (live) {
+      if (auto* b = c.asBehaviour()) scene_->engine().routines().stopAllOwnedBy(*b);
+    }
+  }
+  for (GameObject& child : children()) child.refreshActive(false);
+}
+
+void GameObject::markActive(std::vector<GameObject*>& woken) {
+  activeInHierarchy_ = true;
+  if (tagList_) scene_->tagsChanged();
+  woken.push_back(this);
+  for (GameObject& child : children())
+    if (child.activeSelf_ && !child.held_ && !child.activeInHierarchy_) child.markActive(woken);
+}
+
+void GameObject::wakeComponents() {
+  const bool live = scene_->isLive();
+  // Indexing: an awake() may add components to this object.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    if (live) {
+      if (auto* b = c.asBehaviour(); b && !b->awoken_) {
+        b->awoken_ = true;
+        scene_->engine().invokeHook(*b, "awake", [b] { b->awake(); });
+        if (!activeInHierarchy_) return;  // the awake deactivated its own object
       }
-      c.refreshLive();
-      if (!activeInHierarchy_) return;
     }
-    for (GameObject& child : children()) {
-      child.refreshActive(activeInHierarchy_);
-      if (!activeInHierarchy_) return;
-    }
-  } else {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-      Component& c = *components_[i];
-      c.refreshLive();
-      if (live) {
-        if (auto* b = c.asBehaviour()) scene_->engine().routines().stopAllOwnedBy(*b);
-      }
-    }
-    for (GameObject& child : children()) child.refreshActive(false);
+    c.refreshLive();
+    if (!activeInHierarchy_) return;
   }
 }
 

@@ -167,6 +167,8 @@ class GameObject final : public Object {
   void markDestroying();  // this object, its components and its whole subtree
   std::unique_ptr<GameObject> releaseChild(GameObject& child);
   void refreshActive(bool parentActive);
+  void markActive(std::vector<GameObject*>& woken);  // this and its active subtree, depth first
+  void wakeComponents();                             // awake() of its behaviours, then onEnable()
   void visitDepthFirst(const auto& fn, bool includeInactive) const;
 
   // Identity: where the object lives, what it is called and how it is found.

@@ -6,8 +6,10 @@
 // a server, whatever its active flags say; it exists to be copied with instantiate().
 //
 // Objects created while a BuildScope is open (scene load, instantiate) are held back until the
-// scope closes; then they are activated depth first in creation order: awake() of each active
-// behaviour, then onEnable() of each component. Destruction is deferred to the end of the frame.
+// scope closes; then the whole tree becomes active at once (so an awake() finds its object's
+// children active), and object by object, depth first in creation order, awake() runs for each
+// of its behaviours and onEnable() for each of its components. Destruction is deferred to the
+// end of the frame.
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Schema.h"
+#include "engine/core/TypeRegistry.h"
 #include "support/TestWorld.h"
 
 namespace qf {
@@ -239,6 +242,132 @@ TEST(Hierarchy, ActivationPropagatesAndRespectsOwnSwitches) {
   a.setActive(true);
   EXPECT_TRUE(b.activeInHierarchy());
   EXPECT_FALSE(c.activeInHierarchy());  // its own switch is still off
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// A part that a behaviour looks for among its object's children when it wakes.
+struct Part : Behaviour {
+  static void describe(SchemaBuilder<Part>& /*s*/) {}
+};
+struct PartFinder : Behaviour {
+  bool found = false;
+  bool partActive = false;
+  void awake() override {
+    Part* p = gameObject().getComponentInChildren<Part>();
+    found = p != nullptr;
+    partActive = p && p->gameObject().activeInHierarchy();
+  }
+  static void describe(SchemaBuilder<PartFinder>& /*s*/) {}
+};
+
+// Designers expect a tree that comes alive (a copy, an activated subtree, a loaded scene) to be
+// whole and active when its first awake() runs.
+TEST(Hierarchy, ATreeIsWholeAndActiveBeforeItsFirstAwake) {
+  TypeRegistry::global().add<Part>("HierarchyTestPart");
+  TypeRegistry::global().add<PartFinder>("HierarchyTestPartFinder");
+  test::TestWorld w;
+  GameObject* original = nullptr;
+  GameObject* late = nullptr;
+  Scene& s = w.load([&](Scene& scene) {
+    original = &scene.createObject("Gate");
+    scene.createObject("Holder", original);
+    scene.createObject("Label", &original->child(0)).addComponent<Part>();
+    original->addComponent<PartFinder>();
+    late = &scene.createObject("Late");
+    late->setActive(false);
+    scene.createObject("Label", late).addComponent<Part>();
+    late->addComponent<PartFinder>();
+  });
+  EXPECT_TRUE(original->getComponent<PartFinder>()->found) << "a loaded scene";
+  for (int i = 0; i < 2; ++i) {
+    GameObject& copy = s.instantiate(*original);
+    EXPECT_TRUE(copy.getComponent<PartFinder>()->found) << "copy " << i;
+    EXPECT_TRUE(copy.getComponent<PartFinder>()->partActive) << "copy " << i;
+  }
+  late->setActive(true);
+  EXPECT_TRUE(late->getComponent<PartFinder>()->found) << "a subtree activated later";
+}
+
+// A copy that throws half way (a behaviour's awake() fails) leaves the scene consistent: the
+// failure is reported, the copy is whole, and the next copy works.
+struct Fussy : Behaviour {
+  static inline int failuresLeft = 0;
+  void awake() override {
+    if (failuresLeft > 0) {
+      --failuresLeft;
+      throw std::runtime_error("fussy");
+    }
+  }
+  static void describe(SchemaBuilder<Fussy>& /*s*/) {}
+};
+
+TEST(Hierarchy, AnAwakeThatThrowsDuringACopyLeavesTheSceneUsable) {
+  TypeRegistry::global().add<Fussy>("HierarchyTestFussy");
+  TypeRegistry::global().add<PartFinder>("HierarchyTestPartFinder");
+  TypeRegistry::global().add<Part>("HierarchyTestPart");
+  test::TestWorld w;
+  GameObject* original = nullptr;
+  Scene& s = w.load([&](Scene& scene) {
+    original = &scene.createObject("Original");
+    original->addComponent<Fussy>();
+    scene.createObject("Child", original).addComponent<Part>();
+    original->addComponent<PartFinder>();
+  });
+  const std::size_t roots = s.rootObjects().size();
+  Fussy::failuresLeft = 1;
+  GameObject& broken = s.instantiate(*original);
+  EXPECT_EQ(broken.childCount(), 1u);
+  EXPECT_TRUE(broken.getComponent<PartFinder>()->found) << "the later behaviours still woke";
+  GameObject& fine = s.instantiate(*original);
+  EXPECT_TRUE(fine.getComponent<PartFinder>()->found);
+  w.step();
+  s.destroy(broken);
+  w.step();
+  EXPECT_EQ(s.rootObjects().size(), roots + 1);
+}
+
+// A component whose copy fails (out of memory, a resource that cannot be shared) throws out
+// of instantiate(): what was made of the copy stays a well-formed part of the scene, and the
+// next copy works.
+struct Brittle : Behaviour {
+  static inline bool failCopies = false;
+  Brittle() = default;
+  Brittle(const Brittle& other) : Behaviour(other) {
+    if (failCopies) throw std::runtime_error("cannot copy");
+  }
+  static void describe(SchemaBuilder<Brittle>& /*s*/) {}
+};
+
+TEST(Hierarchy, ACopyThatThrowsLeavesTheSceneConsistent) {
+  TypeRegistry::global().add<Brittle>("HierarchyTestBrittle");
+  TypeRegistry::global().add<Part>("HierarchyTestPart");
+  test::TestWorld w;
+  GameObject* original = nullptr;
+  Scene& s = w.load([&](Scene& scene) {
+    original = &scene.createObject("Original");
+    scene.createObject("First", original).addComponent<Part>();
+    scene.createObject("Second", original).addComponent<Brittle>();
+    scene.createObject("Third", original).addComponent<Part>();
+  });
+  const std::size_t roots = s.rootObjects().size();
+  Brittle::failCopies = true;
+  EXPECT_THROW(s.instantiate(*original), std::runtime_error);
+  Brittle::failCopies = false;
+  w.step();
+  GameObject& copy = s.instantiate(*original);
+  EXPECT_EQ(copy.childCount(), 3u);
+  EXPECT_TRUE(copy.activeInHierarchy());
+  EXPECT_NE(copy.child(1).getComponent<Brittle>(), nullptr);
+  // Everything copied, whole or not, can be destroyed like any other object.
+  for (const auto& o : s.rootObjects())
+    if (o && o.get() != original && o->name() == "Original") s.destroy(*o);
+  w.step();
+  EXPECT_EQ(s.rootObjects().size(), roots);
 }
 
 }  // namespace

@@ -382,6 +382,34 @@ TEST_F(TrackTest, MultiplierGateWritesItsTextOnItsFirstLabelWhenCreated) {
   EXPECT_EQ(second.getComponent<qf::TextMesh>()->text, "x?") << "only the first label found";
 }
 
+// A copy runs its gate's awake() with the whole copy active, so the label under it is found: a
+// template whose label reads otherwise still shows the gate's multiplier on every copy.
+TEST_F(TrackTest, CopiesOfAGateWriteTheirMultiplierOnTheirLabel) {
+  qf::GameObject& original = world.scene().createObject("GateTemplate");
+  original.setActive(false);
+  qf::GameObject& label = world.scene().createObject("Label", &original);
+  label.addComponent<qf::TextMesh>().text = "x?";
+  auto made = std::make_unique<BonusXP>();
+  made->multiStr = "x7";
+  made->multi = 7.0f;
+  original.attachComponent(std::move(made));
+  original.setActive(true);  // a copy of an active object is active from its start
+  label.getComponent<qf::TextMesh>()->text = "x?";
+  for (int i = 0; i < 3; ++i) {
+    qf::GameObject& copy = world.scene().instantiate(original, {0.0f, 5.0f, 400.0f + 25.0f * i}, kIdentity);
+    EXPECT_EQ(copy.getComponentInChildren<qf::TextMesh>()->text, "x7") << "copy " << i;
+  }
+  // And the real bonus set-piece: every gate's label reads its own multiplier.
+  int gates = 0;
+  for (const auto& o : world.scene().rootObjects())
+    for (BonusXP* b : o->getComponentsInChildren<BonusXP>(true)) {
+      if (b->gameObject().parent() == nullptr) continue;  // the hand-made ones above
+      EXPECT_EQ(b->gameObject().getComponentInChildren<qf::TextMesh>(true)->text, b->multiStr);
+      ++gates;
+    }
+  EXPECT_EQ(gates, 10);
+}
+
 TEST_F(TrackTest, ZeroMultiplierGateNeverReacts) {
   qf::GameObject& o = world.scene().createObject("Gate0");
   qf::GameObject& label = world.scene().createObject("Label", &o);
