@@ -49,6 +49,8 @@ void setLabel(const qf::Ref<qf::Text>& label, const std::string& text) {
 
 void GameManager::awake() {
   if (!instance) instance = this;
+  // The ink gauge reports to the shared instance.
+  if (instance.get() == this && increase) increase->sizeListener = qf::Ref<qf::Behaviour>(this);
 
   if (auto* physics = engine().module<qf::PhysicsWorld>()) physics->setGravity(kWorldGravity);
 

@@ -22,6 +22,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "game/common/ColorWallType.h"
+#include "game/ink/InkListener.h"
 #include "engine/render/Material.h"
 
 namespace qf {
@@ -35,7 +36,7 @@ class SchemaBuilder;
 class IncreaseEncre;
 class CameraFollow;
 
-class GameManager : public qf::Behaviour {
+class GameManager : public qf::Behaviour, public InkListener {
  public:
   // ---- class-level state (survives a scene reload until the next GameManager resets it) ----
 
@@ -253,6 +254,14 @@ class GameManager : public qf::Behaviour {
   /// The end-of-level popup: multiplies the score, stores the next level, the best score and the
   /// diamonds, counts up the labels and sets `levelCompleted`.
   qf::Routine goScorePopup();
+
+  // ---- what the ink gauge reports (InkListener) ----
+
+  [[nodiscard]] int inkSizeLevel() const override { return lvlPainter; }
+  void setInkSizeLevel(int level) override { lvlPainter = level; }
+  void inkSizeChanged(bool isMore, bool isCount) override { increaserOrDecreasePainter(isMore, isCount); }
+  /// Ends the level: the class-level flag `gameOver`.
+  void inkRanOut() override { gameOver = true; }
 
   // ---- ink (forwarded to `increase`) ----
 

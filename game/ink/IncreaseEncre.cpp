@@ -4,14 +4,19 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Schema.h"
 #include "engine/ui/Image.h"
-#include "game/control/GameManager.h"
+#include "game/ink/InkListener.h"
 
 void IncreaseEncre::awake() { encre = std::make_unique<Encre>(engine(), qf::Ref<qf::GameObject>(gameObject())); }
 
-void IncreaseEncre::start() { GameManager::instance->lvlPainter = 6; }
+InkListener* IncreaseEncre::listener() const { return dynamic_cast<InkListener*>(sizeListener.get()); }
+
+void IncreaseEncre::start() {
+  if (InkListener* l = listener()) l->setInkSizeLevel(6);
+}
 
 void IncreaseEncre::update() {
-  GameManager& gm = *GameManager::instance;
+  InkListener* gm = listener();
+  if (!gm) return;
 
   // Size search: the first threshold at or below the ink percent gives the level.
   for (int i = 0; i < 100; ++i) {
@@ -19,30 +24,30 @@ void IncreaseEncre::update() {
     const float p = encre->GetEncreNormalized() * 100.0f;
     if (threshold <= static_cast<double>(p)) {
       if (p <= 100.0f) {
-        gm.lvlPainter = 85 - i;
+        gm->setInkSizeLevel(85 - i);
       } else {
-        gm.lvlPainter = static_cast<int>(p * 100.0f / 100.0f);
+        gm->setInkSizeLevel(static_cast<int>(p * 100.0f / 100.0f));
       }
       break;
     }
-    if (p < 0.0f) GameManager::gameOver = true;
+    if (p < 0.0f) gm->inkRanOut();
   }
 
   // One call per change, however many levels were crossed: the rescale uses the level itself.
-  const int level = gm.lvlPainter;
+  const int level = gm->inkSizeLevel();
   if (level < currentLevelPaint) {
-    gm.increaserOrDecreasePainter(false, false);
+    gm->inkSizeChanged(false, false);
   } else if (level > currentLevelPaint) {
-    gm.increaserOrDecreasePainter(true, false);
+    gm->inkSizeChanged(true, false);
   }
-  currentLevelPaint = gm.lvlPainter;
+  currentLevelPaint = gm->inkSizeLevel();
 
   if (qf::Image* img = imgEncre.get()) img->setFillAmount(encre->GetEncreNormalized());
 }
 
 void IncreaseEncre::ChangeEncre(int amount) {
   encre->IncreaseEncre(amount);
-  GameManager::instance->increaserOrDecreasePainter(true, true);
+  if (InkListener* l = listener()) l->inkSizeChanged(true, true);
 }
 
 void IncreaseEncre::decreaseMaluseEncre(float amount) { encre->decreaseMaluseEncre(amount); }

@@ -1,7 +1,7 @@
 #pragma once
-// IncreaseEncre: the ink gauge. Every frame it turns the ink into the painter's size level,
-// rescales the painter through the GameManager when that level changes, draws the ink on a fill
-// image and ends the level (GameManager::gameOver) once the ink falls below zero.
+// IncreaseEncre: the ink gauge. Every frame it turns the ink into the painter's size level and
+// reports it to its listener (the GameManager), says when that level changed so the painter is
+// rescaled, draws the ink on a fill image and reports the ink running out below zero.
 //
 // The level search walks thresholds 100, 99.1, 98.2, ... 10.9 (computed in double) against the
 // ink percent (a float widened to double). Because of that mix an ink whose decimal value is a
@@ -20,19 +20,26 @@ template <class T>
 class SchemaBuilder;
 }  // namespace qf
 
+class InkListener;
+
 class IncreaseEncre : public qf::Behaviour {
  public:
   /// The gauge on the screen; its fill fraction shows the normalized ink.
   qf::Ref<qf::Image> imgEncre;
+  /// Who hears of the size level and of the ink running out: a behaviour that is an
+  /// InkListener (the level's GameManager sets itself here when it becomes the shared one).
+  /// Without one the gauge measures the ink and draws it, and reports to nobody.
+  qf::Ref<qf::Behaviour> sizeListener;
 
   /// A gauge without its ink model yet: awake() creates it (50 ink).
   IncreaseEncre() = default;
   /// A copy gets its own ink (made when the copy is created), never the original's.
-  IncreaseEncre(const IncreaseEncre& other) : qf::Behaviour(other), imgEncre(other.imgEncre) {}
+  IncreaseEncre(const IncreaseEncre& other)
+      : qf::Behaviour(other), imgEncre(other.imgEncre), sizeListener(other.sizeListener) {}
 
   /// Creates the ink model (50 ink).
   void awake() override;
-  /// Sets the shared GameManager's size level to 6 (overwritten by the first gauge step).
+  /// Reports the size level 6 (overwritten by the first gauge step).
   void start() override;
   /// The gauge step: size search, rescale on a change, fill image.
   void update() override;
@@ -51,6 +58,8 @@ class IncreaseEncre : public qf::Behaviour {
   static void describe(qf::SchemaBuilder<IncreaseEncre>& s);
 
  private:
+  [[nodiscard]] InkListener* listener() const;
+
   std::unique_ptr<Encre> encre;
   float time = 0.0f;  // kept from the designer's class; unused
   int currentLevelPaint = 17;  // the size level applied in the previous frame
