@@ -1,6 +1,6 @@
 #pragma once
 // IncreaseEncre: the ink gauge. Every frame it turns the ink into the painter's size level and
-// reports it to its listener (the GameManager), says when that level changed so the painter is
+// reports it to its listener (the level's game control), says when that level changed so the painter is
 // rescaled, draws the ink on a fill image and reports the ink running out below zero.
 //
 // The level search walks thresholds 100, 99.1, 98.2, ... 10.9 (computed in double) against the
@@ -27,7 +27,7 @@ class IncreaseEncre : public qf::Behaviour {
   /// The gauge on the screen; its fill fraction shows the normalized ink.
   qf::Ref<qf::Image> imgEncre;
   /// Who hears of the size level and of the ink running out: a behaviour that is an
-  /// InkListener (the level's GameManager sets itself here when it becomes the shared one).
+  /// InkListener (the level's shared game control sets itself here).
   /// Without one the gauge measures the ink and draws it, and reports to nobody.
   qf::Ref<qf::Behaviour> sizeListener;
 

@@ -1,6 +1,6 @@
 #pragma once
 // InkListener: what the ink gauge reports to the game. The gauge only measures the ink; the one
-// that listens (the GameManager of the level) owns the painter's size level and acts on it.
+// that listens (the level's game control) owns the painter's size level and acts on it.
 
 class InkListener {
  public:
