@@ -1,6 +1,7 @@
 // quillfen: the game's program. Plays in a window, or headless for tests and tools.
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/data/TemplateLibrary.h"
 #include "GameSetup.h"
+#include "OptionValues.h"
 #include "Platform.h"
 
 namespace {
@@ -58,6 +60,42 @@ int loadFirstScene(qf::Engine& engine, const Options& opt, std::shared_ptr<qf::S
   return 0;
 }
 
+constexpr long long kIntMin = std::numeric_limits<int>::min();
+constexpr long long kIntMax = std::numeric_limits<int>::max();
+
+int usage(const char* message) {
+  std::fprintf(stderr, "quillfen: %s\nRun with --help to see the options.\n", message);
+  return 2;
+}
+
+// The numeric options, checked whole: 2 and a message on a mistake.
+int readNumbers(const std::string& frames, const std::string& fps, const std::string& level, const std::string& map,
+                Options& opt) {
+  if (!frames.empty()) {
+    const auto n = quillfen::wholeNumber(frames, 0, kIntMax);
+    if (!n) return usage("--frames must be a whole number from 0");
+    opt.frames = static_cast<int>(*n);
+  }
+  if (!fps.empty()) {
+    // A frame of 1 ms to 1 s: the game's fixed physics step is 20 ms, and a frame outside that
+    // range is no longer a frame of play (the windowed loop caps a measured frame at 0.1 s).
+    const auto f = quillfen::number(fps, 1.0, 1000.0);
+    if (!f) return usage("--fps must be a number of frames per second from 1 to 1000");
+    opt.fps = *f;
+  }
+  if (!level.empty()) {
+    const auto l = quillfen::wholeNumber(level, kIntMin, kIntMax);
+    if (!l) return usage("--level must be a whole number from -2147483648 to 2147483647");
+    opt.level = static_cast<int>(*l);
+  }
+  if (!map.empty()) {
+    const auto l = quillfen::wholeNumber(map, kIntMin, kIntMax);
+    if (!l) return usage("--map must be a whole number from -2147483648 to 2147483647");
+    opt.mapLevel = static_cast<int>(*l);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,23 +105,34 @@ int main(int argc, char** argv) {
   Options opt;
   CLI::App cli{"Quillfen, a one-finger runner"};
   cli.add_flag("--headless", opt.headless, "run without a window at a fixed frame time");
-  cli.add_option("--frames", opt.frames, "number of frames to run")->check(CLI::NonNegativeNumber);
-  cli.add_option("--fps", opt.fps, "frames per second of the fixed frame time")->check(CLI::PositiveNumber);
+  // Numbers are read as text and checked below, so that a mistake gets a message saying what is
+  // allowed (and the status 2 of every usage error).
+  std::string framesText, fpsText, levelText, mapText;
+  cli.add_option("--frames", framesText, "number of frames to run (a whole number from 0)");
+  cli.add_option("--fps", fpsText, "frames per second of the fixed frame time (1 to 1000, default 60)");
   cli.add_option("--scene", opt.sceneFile, "play this scene file in place of GameScene");
   cli.add_option("--dump-scene", opt.dumpFile, "write the scene as JSON to this file after the run");
   cli.add_option("--script", opt.platform.scriptFile, "play input events from this JSON file");
   cli.add_option("--record", opt.platform.recordFile, "record this session's input and frame times to this file");
   cli.add_option("--screenshot", opt.platform.screenshotFile, "write the last frame as PNG to this file");
-  cli.add_option("--level", opt.level, "play this level; nothing saved is read or changed");
+  cli.add_option("--level", levelText, "play this level; nothing saved is read or changed");
   cli.add_option("--data-dir", opt.dataDir, "folder of the saved progress and the analytics outbox (default: the per-user folder)");
   cli.add_option("--social-app-id", opt.socialAppId, "the social network's application identifier")
       ->envname("QUILLFEN_SOCIAL_APP_ID");
   cli.add_flag("--analytics-export", opt.analyticsExport, "print the analytics outbox as JSON lines and exit");
   CLI::Option* mapOption =
-      cli.add_option("--map", opt.mapLevel, "build level LEVEL headless and print its map as JSON (designer's tool)");
+      cli.add_option("--map", mapText, "build level LEVEL headless and print its map as JSON (designer's tool)");
   cli.add_flag("--text", opt.mapText, "with --map: print the track as a grid, one letter a tile, row 0 at the bottom")
       ->needs(mapOption);
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "quillfen: %s\nRun with --help to see the options.\n", e.what());
+    return 2;
+  }
+  if (int code = readNumbers(framesText, fpsText, levelText, mapText, opt); code != 0) return code;
   if (opt.analyticsExport) return quillfen::exportAnalytics(opt.dataDir);
   const bool mapTool = mapOption->count() > 0;
   if (mapTool) {

@@ -4,25 +4,76 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <system_error>
+#include <vector>
 
 namespace qf {
 
+namespace {
+
+// Where the parser stands, as a JSON pointer: nlohmann reports a number it cannot hold (1e309)
+// with its text only, and the content errors of this project name the place.
+class PointerTracker {
+ public:
+  bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: frames_.push_back({false, 0, {}}); break;
+      case Json::parse_event_t::array_start: frames_.push_back({true, 0, {}}); break;
+      case Json::parse_event_t::key: frames_.back().key = parsed.get<std::string>(); break;
+      case Json::parse_event_t::value:
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+        break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        frames_.pop_back();
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+        break;
+    }
+    return true;
+  }
+  // The pointer of the value being read now.
+  [[nodiscard]] std::string pointer() const {
+    std::string out;
+    for (const Frame& f : frames_) out = f.array ? jsonPointerAppend(out, f.count) : jsonPointerAppend(out, f.key);
+    return out;
+  }
+
+ private:
+  struct Frame {
+    bool array;
+    std::size_t count;
+    std::string key;
+  };
+  std::vector<Frame> frames_;
+};
+
+// nlohmann prefixes "[json.exception.parse_error.101] "; the rest reads on its own.
+std::string withoutPrefix(std::string what) {
+  if (auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos) what.erase(0, close + 2);
+  return what;
+}
+
+}  // namespace
+
 Result<Json> parseJsonText(std::string_view text, const std::string& display) {
+  PointerTracker tracker;
   try {
-    return Json::parse(text.begin(), text.end());
+    return Json::parse(text.begin(), text.end(), std::ref(tracker));
   } catch (const Json::parse_error& e) {
-    // nlohmann prefixes "[json.exception.parse_error.101] "; the rest already reads
-    // "parse error at line L, column C: ...".
-    std::string what = e.what();
-    if (auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
-      what.erase(0, close + 2);
-    return Error{display + ": " + what};
+    // "parse error at line L, column C: ..."
+    return Error{display + ": " + withoutPrefix(e.what())};
+  } catch (const Json::out_of_range& e) {
+    // A number beyond what a double holds ("number overflow parsing '1e309'").
+    return contentError(display, tracker.pointer(), "expected a number a double can hold; " + withoutPrefix(e.what()));
+  } catch (const Json::exception& e) {
+    return contentError(display, tracker.pointer(), withoutPrefix(e.what()));
   }
 }
 
 Result<Json> readJsonFile(const std::filesystem::path& file, const std::string& display) {
   std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return Error{display + ": is a folder; expected a JSON file"};
   if (!std::filesystem::is_regular_file(file, ec)) return Error{display + ": no such file"};
   std::ifstream in(file, std::ios::binary);
   if (!in) return Error{display + ": cannot be read"};

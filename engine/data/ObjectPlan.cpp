@@ -164,11 +164,21 @@ struct ObjectPlan::Impl {
     PlannedFile& file() { return plan.files[fileIndex]; }
     Status fail(const std::string& pointer, std::string_view what) { return contentError(file().display, pointer, what); }
 
+    // A number into a float: one beyond the float range (1e300) would become infinity and
+    // put the object nowhere, so it is an error like any other bad value.
+    Status readFloat(const Json& v, const std::string& ptr, float& out) {
+      const double d = v.get<double>();
+      if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return fail(ptr, "expected a number from -3.4e38 to 3.4e38, got " + v.dump());
+      out = static_cast<float>(d);
+      return {};
+    }
+
     Status readNumbers(const Json& v, const std::string& ptr, std::size_t n, float* out, std::string_view what) {
       if (!v.is_array() || v.size() != n) return fail(ptr, expected(what, v));
       for (std::size_t i = 0; i < n; ++i) {
         if (!v[i].is_number()) return fail(jsonPointerAppend(ptr, i), expected("a number", v[i]));
-        out[i] = v[i].get<float>();
+        if (Status s = readFloat(v[i], jsonPointerAppend(ptr, i), out[i]); !s) return s;
       }
       return {};
     }
@@ -223,8 +233,7 @@ struct ObjectPlan::Impl {
         }
         case FieldKind::Float:
           if (!v.is_number()) return fail(ptr, expected("a number", v));
-          *static_cast<float*>(slot) = v.get<float>();
-          return {};
+          return readFloat(v, ptr, *static_cast<float*>(slot));
         case FieldKind::String:
           if (!v.is_string()) return fail(ptr, expected("text", v));
           *static_cast<std::string*>(slot) = v.get<std::string>();
@@ -598,6 +607,10 @@ Status ObjectPlan::addScene(const Json& doc, std::string display) {
   impl_->files.push_back(PlannedFile{std::move(display), "", {}, {}});
   Impl::Reader reader{*impl_, impl_->files.size() - 1};
   if (!doc.is_object()) return reader.fail("", expected("an object {\"objects\": [...]}", doc));
+  // A scene without objects would load as an empty world and play nothing: a mistake.
+  if (!doc.contains("objects")) return reader.fail("", "expected \"objects\": a scene needs at least one object");
+  if (const Json& objects = doc["objects"]; objects.is_array() && objects.empty())
+    return reader.fail("/objects", "expected at least one object; a scene without objects plays nothing");
   for (const auto& [key, value] : doc.items()) {
     if (key != "objects") return reader.fail(jsonPointerAppend("", key), "unknown key " + inQuotes(key) + ", expected \"objects\"");
     if (!value.is_array()) return reader.fail("/objects", expected("an array of objects", value));

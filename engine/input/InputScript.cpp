@@ -36,12 +36,18 @@ const char* actionName(InputAction action) {
 }
 
 Result<InputScript> InputScript::loadFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Error{fmt::format("{}: is a folder; expected an input script file", path.string())};
   std::ifstream in(path);
   if (!in) return Error{fmt::format("{}: cannot open the input script", path.string())};
   std::stringstream text;
   text << in.rdbuf();
   return parse(text.str(), path.string());
 }
+
+namespace {
+constexpr double kMaxFrameTime = 1.0;
+}  // namespace
 
 Result<InputScript> InputScript::parse(std::string_view text, std::string_view origin) {
   const json doc = json::parse(text, nullptr, false);
@@ -54,17 +60,20 @@ Result<InputScript> InputScript::parse(std::string_view text, std::string_view o
   }
   if (doc.contains("frameSize")) {
     const json& s = doc["frameSize"];
-    if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() || s[0].get<int>() < 1 ||
-        s[1].get<int>() < 1)
-      return Error{fmt::format("{} /frameSize: expected [width, height] in whole pixels", origin)};
+    auto pixels = [](const json& v) { return v.is_number_integer() && v.get<long long>() >= 1 && v.get<long long>() <= 16384; };
+    if (!s.is_array() || s.size() != 2 || !pixels(s[0]) || !pixels(s[1]))
+      return Error{fmt::format("{} /frameSize: expected [width, height] in whole pixels from 1 to 16384", origin)};
     script.frameSize = {s[0].get<int>(), s[1].get<int>()};
   }
   if (doc.contains("frameTimes")) {
     const json& t = doc["frameTimes"];
     if (!t.is_array()) return Error{fmt::format("{} /frameTimes: expected an array of seconds", origin)};
     for (std::size_t i = 0; i < t.size(); ++i) {
-      if (!t[i].is_number() || !(t[i].get<double>() > 0.0) || !std::isfinite(t[i].get<double>()))
-        return Error{fmt::format("{} /frameTimes/{}: expected a positive number of seconds", origin, i)};
+      // Up to 1 s a frame: recordings hold at most 0.1 s (the window loop caps a measured frame
+      // there), and a longer "frame" is no frame of play, only a way to stall every timer.
+      if (!t[i].is_number() || !(t[i].get<double>() > 0.0) || !(t[i].get<double>() <= kMaxFrameTime))
+        return Error{fmt::format("{} /frameTimes/{}: expected a frame time in seconds above 0 and at most 1, got {}", origin, i,
+                                 t[i].dump())};
       script.frameTimes.push_back(t[i].get<float>());
     }
   }

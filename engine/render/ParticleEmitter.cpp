@@ -101,6 +101,15 @@ void ParticleEmitter::simulate(float dt) {
   if (!playing_) return;
   const float cycle = duration > 0.0f ? duration : 0.001f;
   float from = cycleTime_, to = cycleTime_ + dt;
+  // A frame of many cycles (a stall, a huge scripted frame time) plays only its last few: what
+  // earlier cycles emitted would be gone by now (nothing outlives a frame that long), and the
+  // loop below stays a few passes for any finite time. fmod keeps the phase exact.
+  constexpr float kCyclesPlayed = 4.0f;
+  if (looping && std::isfinite(to) && to > cycle * (kCyclesPlayed + 1.0f)) {
+    to = std::fmod(to, cycle) + kCyclesPlayed * cycle;
+    from = std::min(from, to);
+  }
+  if (!std::isfinite(to)) to = cycle;  // an infinite frame ends the cycle
   // Bursts inside (from, to], wrapping into the next cycle when looping.
   while (true) {
     const float end = std::min(to, cycle);

@@ -106,22 +106,76 @@ Status checkOrCreate(SQLite::Database& db, const fs::path& file, const SqliteSch
   return {};
 }
 
+// What an SQLite error code says about the file.
+SqliteFailure failureOf(int code) {
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return SqliteFailure::Busy;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return SqliteFailure::Unwritable;
+    default: return SqliteFailure::Damaged;
+  }
+}
+
 }  // namespace
 
-Result<std::unique_ptr<SQLite::Database>> openSqliteFile(const fs::path& file, const SqliteSchema& schema) {
+Result<std::unique_ptr<SQLite::Database>> openSqliteFile(const fs::path& file, const SqliteSchema& schema,
+                                                         SqliteFailure* failure) {
   const std::string where = file.string();
+  auto fail = [&](SqliteFailure kind, std::string message) -> Result<std::unique_ptr<SQLite::Database>> {
+    if (failure) *failure = kind;
+    return Error{std::move(message)};
+  };
   try {
     if (!isMemory(file) && file.has_parent_path()) {
       std::error_code ec;
       fs::create_directories(file.parent_path(), ec);
-      if (ec) return Error{where + ": cannot create its folder (" + ec.message() + ")"};
+      if (ec) return fail(SqliteFailure::Unwritable, where + ": cannot create its folder (" + ec.message() + ")");
     }
-    if (Status s = precheck(file); !s) return Error{s.error()};
+    if (Status s = precheck(file); !s) return fail(SqliteFailure::Damaged, s.error());
     auto db = std::make_unique<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
-    if (sqlite3_db_readonly(db->getHandle(), "main") == 1) return Error{where + ": the file is read-only"};
-    if (Status s = checkOrCreate(*db, file, schema); !s) return Error{s.error()};
+    if (sqlite3_db_readonly(db->getHandle(), "main") == 1) return fail(SqliteFailure::Unwritable, where + ": the file is read-only");
+    if (Status s = checkOrCreate(*db, file, schema); !s) return fail(SqliteFailure::Damaged, s.error());
     db->exec("PRAGMA synchronous = FULL");
     return db;
+  } catch (const SQLite::Exception& e) {
+    return fail(failureOf(e.getErrorCode()), where + ": " + e.what());
+  } catch (const std::exception& e) {
+    return fail(SqliteFailure::Damaged, where + ": " + e.what());
+  }
+}
+
+Result<std::unique_ptr<SQLite::Database>> readSqliteFileIntoMemory(const fs::path& file, const SqliteSchema& schema) {
+  const std::string where = file.string();
+  try {
+    if (Status s = precheck(file); !s) return Error{s.error()};
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return Error{where + ": no such file"};
+    const std::string uri = "file:" + fs::absolute(file, ec).string() + "?mode=ro";
+    std::unique_ptr<SQLite::Database> source;
+    try {
+      // A plain read sees the log (-wal) too; in WAL mode it needs the -shm beside the file.
+      source = std::make_unique<SQLite::Database>(uri, SQLite::OPEN_READONLY | SQLITE_OPEN_URI, kBusyTimeoutMs);
+      source->execAndGet("PRAGMA user_version");  // the first read is where a lock or a missing -shm shows
+    } catch (const SQLite::Exception&) {
+      // A read-only folder without a -shm, or a lock held elsewhere: read the file alone, with no
+      // lock ("immutable"). That is only the whole data when no log is waiting beside it.
+      const fs::path wal = file.string() + "-wal";
+      if (fs::exists(wal, ec) && fs::file_size(wal, ec) > 0) throw;
+      source = std::make_unique<SQLite::Database>(uri + "&immutable=1", SQLite::OPEN_READONLY | SQLITE_OPEN_URI, kBusyTimeoutMs);
+    }
+    if (!isEmpty(*source))
+      if (Status s = validate(*source, file, schema); !s) return Error{s.error()};
+    auto memory = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    sqlite3_backup* backup = sqlite3_backup_init(memory->getHandle(), "main", source->getHandle(), "main");
+    if (!backup) return Error{where + ": cannot copy it: " + sqlite3_errmsg(memory->getHandle())};
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) return Error{where + ": cannot copy it: " + sqlite3_errstr(rc)};
+    if (Status s = checkOrCreate(*memory, ":memory:", schema); !s) return Error{s.error()};
+    return memory;
   } catch (const std::exception& e) {
     return Error{where + ": " + e.what()};
   }
@@ -147,7 +201,8 @@ Result<fs::path> moveSqliteFileAside(const fs::path& file) {
 
 RecoveredSqliteFile openSqliteFileRecovering(const fs::path& file, const SqliteSchema& schema) {
   RecoveredSqliteFile out;
-  auto first = openSqliteFile(file, schema);
+  SqliteFailure failure = SqliteFailure::Damaged;
+  auto first = openSqliteFile(file, schema, &failure);
   if (first) {
     out.db = std::move(first.value());
     return out;
@@ -155,7 +210,21 @@ RecoveredSqliteFile openSqliteFileRecovering(const fs::path& file, const SqliteS
   std::string reason = first.error();
   std::error_code ec;
   const bool present = fs::exists(file, ec) || fs::exists(file.string() + "-wal", ec);
-  if (present) {
+  if (present && failure != SqliteFailure::Damaged) {
+    // Readable but not writable, or only busy: the data is the player's and stays where it is.
+    // This session plays with a copy and keeps its changes in memory.
+    auto copy = readSqliteFileIntoMemory(file, schema);
+    if (copy) {
+      spdlog::warn("{} {} cannot be written now ({}); this session uses what it holds and cannot save its changes",
+                   schema.what, file.string(), reason);
+      out.db = std::move(copy.value());
+      out.persistent = false;
+      return out;
+    }
+    spdlog::warn("{} {} cannot be used now ({}; reading it: {}); it is left as it is, and this session keeps its data "
+                 "in memory only",
+                 schema.what, file.string(), reason, copy.error());
+  } else if (present) {
     auto moved = moveSqliteFileAside(file);
     if (moved) {
       out.movedAside = moved.value();
@@ -170,9 +239,12 @@ RecoveredSqliteFile openSqliteFileRecovering(const fs::path& file, const SqliteS
     } else {
       reason += "; " + moved.error();
     }
+    spdlog::warn("{} {} could not be used ({}); this session keeps its data in memory only", schema.what,
+                 file.string(), reason);
+  } else {
+    spdlog::warn("{} {} could not be made ({}); this session keeps its data in memory only", schema.what,
+                 file.string(), reason);
   }
-  spdlog::warn("{} {} could not be used ({}); this session keeps its data in memory only", schema.what,
-               file.string(), reason);
   auto memory = openSqliteFile(":memory:", schema);
   QF_ASSERT(memory.ok(), "an in-memory database must always open");
   out.db = std::move(memory.value());

@@ -36,12 +36,27 @@ struct SqliteSchema {
   std::string what;
 };
 
+/// Why a file could not be opened for writing.
+enum class SqliteFailure : std::uint8_t {
+  Damaged,     ///< not a valid file of this schema (garbage, another database, a damaged page)
+  Unwritable,  ///< a valid file, or maybe one, that this process may not write (read-only file or folder)
+  Busy,        ///< another process holds its lock beyond the busy timeout (2 s)
+};
+
 /// Opens `file` (":memory:" for a private in-memory database), creating it with the schema when
 /// it is missing or empty. The connection uses WAL and full sync, so a committed write survives a
-/// killed process and a power cut. Fails, with what is wrong, when the file cannot be opened or
-/// is not a valid file of this schema; the file is then left untouched.
+/// killed process and a power cut. Fails, with what is wrong (and why, in `failure`), when the
+/// file cannot be opened for writing or is not a valid file of this schema; the file is then
+/// left untouched.
 [[nodiscard]] Result<std::unique_ptr<SQLite::Database>> openSqliteFile(const std::filesystem::path& file,
-                                                                       const SqliteSchema& schema);
+                                                                       const SqliteSchema& schema,
+                                                                       SqliteFailure* failure = nullptr);
+
+/// A copy in memory of a valid `file` read without writing anything (no lock taken beyond a
+/// read, no log or -shm made in a read-only folder). Fails when the file cannot be read or is
+/// not a valid file of this schema.
+[[nodiscard]] Result<std::unique_ptr<SQLite::Database>> readSqliteFileIntoMemory(const std::filesystem::path& file,
+                                                                                 const SqliteSchema& schema);
 
 /// Renames `file` and its -wal/-shm companions to "<file>.broken-<UTC time>" (plus "-N" when that
 /// name is taken). Returns the new name of the main file, or why it could not be renamed.
@@ -53,13 +68,16 @@ struct RecoveredSqliteFile {
   std::unique_ptr<SQLite::Database> db;
   /// Where a bad file was moved to (empty when the file opened cleanly).
   std::filesystem::path movedAside;
-  /// False when even a fresh file could not be made and the data lives in memory this session.
+  /// False when the data lives in memory this session: a copy of a file that cannot be written
+  /// now (read-only, or locked by another process), or a fresh database when even that failed.
   bool persistent = true;
 };
 
-/// Opens `file`; when that fails the file is moved aside and a fresh one made in its place; when
-/// that fails too an in-memory database stands in for this session. Each of the last two cases
-/// logs one warning line with the file and the reason. Never throws.
+/// Opens `file`. A damaged file is moved aside and a fresh one made in its place. A valid file
+/// that cannot be written (read-only file or folder) or is held by another process is never
+/// moved: its data is read into memory and this session plays on with it, its writes held in
+/// memory. When nothing else works an empty in-memory database stands in. Every case but the
+/// first logs one warning line with the file and the reason. Never throws.
 [[nodiscard]] RecoveredSqliteFile openSqliteFileRecovering(const std::filesystem::path& file, const SqliteSchema& schema);
 
 }  // namespace qf

@@ -1,4 +1,6 @@
 // Particle simulation, headless: emission by bursts and rate, lifetimes, gravity, caps, copies.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
@@ -175,6 +177,40 @@ TEST_F(Particles, SameSetupSameParticlesAndCopiesStartEmpty) {
   EXPECT_EQ(c->rateOverTime, 50.0f);
   EXPECT_EQ(c->shape, EmitterShape::Sphere);
   EXPECT_EQ(c->particleCount(), 0u) << "a copy takes the settings, not the live particles";
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// No loop of the emitter depends on a frame being short: a frame of 1e10 s (a stall, a
+// mistaken script) returns at once and leaves only young, finite particles.
+TEST(ParticlesUnderHugeFrames, ALoopingEmitterStepsAnyFiniteTimeInBoundedWork) {
+  registerRenderTypes();
+  for (float dt : {1.0e10f, 3.0e38f, 1234.5f}) {
+    test::TestWorld world;
+    ParticleEmitter* e = nullptr;
+    world.load([&](Scene& s) {
+      e = &s.createObject("Sparks").addComponent<ParticleEmitter>();
+      e->looping = true;
+      e->duration = 0.2f;
+      e->rateOverTime = 40.0f;
+      e->bursts = {{0.0f, 6}, {0.1f, 3}};
+      e->startLifetime = 0.5f;
+    });
+    world.step(1, dt);
+    EXPECT_LE(e->particleCount(), static_cast<std::size_t>(e->maxParticles)) << dt;
+    EXPECT_GT(e->particleCount(), 0u) << "the last cycles of the frame still emitted: " << dt;
+    for (const Particle& p : e->particles()) {
+      EXPECT_LT(p.age, p.lifetime) << dt;
+      EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z)) << dt;
+    }
+    // And it goes on as usual afterwards.
+    world.step(30, 1.0f / 60.0f);
+    EXPECT_GT(e->particleCount(), 0u) << dt;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -272,6 +276,115 @@ TEST(SettingsStore, CleanFileOpensWithoutWarningOrMove) {
   EXPECT_TRUE(store.movedAside().empty());
   EXPECT_EQ(store.getInt("BestScore", 0), 37);
 }
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// Runs the checks of a read-only store as a user the permissions apply to: as root (CI, this
+// machine) the effective user is "nobody" meanwhile; root ignores file permissions.
+class AsUnprivileged {
+ public:
+  AsUnprivileged() {
+    if (geteuid() == 0) {
+      dropped_ = setegid(65534) == 0 && seteuid(65534) == 0;
+      EXPECT_TRUE(dropped_) << "cannot take the nobody user";
+    }
+  }
+  ~AsUnprivileged() {
+    if (dropped_) {
+      EXPECT_EQ(seteuid(0), 0);
+      EXPECT_EQ(setegid(0), 0);
+    }
+  }
+
+ private:
+  bool dropped_ = false;
+};
+
+struct StuckCase {
+  const char* name;
+  // Makes the store at `file` unwritable or busy; returns what holds it so (a lock) or nothing.
+  std::function<std::shared_ptr<void>(const std::filesystem::path& file)> make;
+  bool asUnprivileged;
+};
+
+class StuckStore : public ::testing::TestWithParam<StuckCase> {};
+
+// A store that can be read is always read: the player keeps their level and diamonds, the
+// session warns once that it cannot save and plays on with its writes in memory, and the file
+// is never moved aside or changed.
+TEST_P(StuckStore, KeepsThePlayersProgressAndWarnsOnce) {
+  const StuckCase& c = GetParam();
+  TempFolder dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const auto folder = dir / "data";
+  const auto file = folder / "settings.db";
+  {
+    auto s = SettingsStore::open(file);
+    ASSERT_TRUE(s.ok()) << s.error();
+    s->setInt("CurrentLevelIndex", 7);
+    s->setInt("NbDiams", 345);
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+  const std::string before = test::readBytes(file);
+  const std::shared_ptr<void> holder = c.make(file);
+  {
+    std::optional<AsUnprivileged> user;
+    if (c.asUnprivileged) user.emplace();
+    LogCapture log;
+    SettingsStore store = SettingsStore::openOrRecover(file);
+    EXPECT_EQ(log.lines(), 1) << log.text();
+    EXPECT_NE(log.text().find("cannot save"), std::string::npos) << log.text();
+    EXPECT_EQ(store.getInt("CurrentLevelIndex", 1), 7);
+    EXPECT_EQ(store.getInt("NbDiams", 0), 345);
+    EXPECT_FALSE(store.persistent());
+    EXPECT_TRUE(store.movedAside().empty());
+    // Play goes on: writes are held in memory, and say nothing more.
+    EXPECT_TRUE(store.setInt("CurrentLevelIndex", 8));
+    EXPECT_EQ(store.getInt("CurrentLevelIndex", 1), 8);
+    EXPECT_EQ(log.lines(), 1) << log.text();
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(test::readBytes(file), before) << "the file was changed";
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find("broken"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StuckStore,
+    ::testing::Values(
+        StuckCase{"ReadOnlyFile",
+                  [](const std::filesystem::path& file) {
+                    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                           std::filesystem::perms::others_read);
+                    return std::shared_ptr<void>();
+                  },
+                  true},
+        StuckCase{"ReadOnlyFolder",
+                  [](const std::filesystem::path& file) {
+                    using P = std::filesystem::perms;
+                    std::filesystem::permissions(file, P::owner_read | P::owner_write | P::group_read | P::others_read);
+                    std::filesystem::permissions(file.parent_path(), P::owner_read | P::owner_exec | P::group_read | P::group_exec |
+                                                                         P::others_read | P::others_exec);
+                    return std::shared_ptr<void>();
+                  },
+                  true},
+        StuckCase{"LockedByAnotherProgram",
+                  [](const std::filesystem::path& file) {
+                    // Another connection holds the file's lock for the whole test (beyond the 2 s
+                    // any open waits), as a second copy of the game or a backup tool may.
+                    auto other = std::make_shared<SQLite::Database>(file, SQLite::OPEN_READWRITE);
+                    other->exec("PRAGMA locking_mode = EXCLUSIVE");
+                    other->exec("BEGIN EXCLUSIVE");
+                    other->exec("UPDATE settings SET value = value WHERE key = 'NbDiams'");
+                    return std::shared_ptr<void>(other);
+                  },
+                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qf
