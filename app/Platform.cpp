@@ -10,6 +10,8 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include <spdlog/spdlog.h>
+
 #include "engine/services/Display.h"
 
 namespace quillfen {
@@ -100,12 +102,16 @@ int Platform::finish(qf::Engine& /*engine*/) {
     if (qf::Status s = input_->recorded().saveFile(options_.recordFile); !s) {
       std::fprintf(stderr, "%s\n", s.error().c_str());
       code = 1;
+    } else {
+      spdlog::info("input recording written to {}", options_.recordFile);
     }
   }
   if (!options_.screenshotFile.empty() && renderer_) {
     if (qf::Status s = renderer_->saveScreenshot(options_.screenshotFile); !s) {
       std::fprintf(stderr, "%s\n", s.error().c_str());
       code = 1;
+    } else {
+      spdlog::info("screenshot written to {}", options_.screenshotFile);
     }
   }
   return code;

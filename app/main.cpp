@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", s.error().c_str());
       return 1;
     }
+    spdlog::info("scene dump written to {}", opt.dumpFile);
   }
   return platformCode != 0 ? platformCode : engine.exitCode();
 }

@@ -121,6 +121,7 @@ void GameObject::refreshActive(bool parentActive) {
     // awake() that looks among its object's children finds them; then each object in turn,
     // depth first, wakes its behaviours and brings its components live.
     std::vector<GameObject*> woken;
+    woken.reserve(16);  // a copied piece of the track is a handful of objects
     markActive(woken);
     for (GameObject* o : woken)
       if (o->activeInHierarchy_) o->wakeComponents();  // an earlier awake() may have deactivated it

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/core/Assert.h"
+#include "engine/core/ObjectMemory.h"
 
 namespace qf {
 namespace detail {
@@ -21,6 +22,22 @@ struct FreeBlock {
 };
 
 constinit FreeBlock* freeLists[kMaxPooled / kGrain] = {};
+
+// Fresh blocks are cut one after another from 64 KiB chunks, so the objects a level build makes
+// together lie together in memory (the frame that later destroys them reads them in that order).
+constexpr std::size_t kChunk = 64 * 1024;
+constinit char* chunkNext = nullptr;
+constinit char* chunkEnd = nullptr;
+
+void* carve(std::size_t bytes) {
+  if (!chunkNext || static_cast<std::size_t>(chunkEnd - chunkNext) < bytes) {
+    chunkNext = static_cast<char*>(::operator new(kChunk));
+    chunkEnd = chunkNext + kChunk;
+  }
+  void* out = chunkNext;
+  chunkNext += bytes;
+  return out;
+}
 
 std::size_t listOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
 
@@ -44,17 +61,21 @@ void HandleTable::releasedTwice() { assertFailed("slot.generation == id.generati
 
 std::size_t Object::liveCount() { return detail::handles.live; }
 
-void* Object::operator new(std::size_t size) {
+void* Object::operator new(std::size_t size) { return objectmemory::allocate(size); }
+
+void Object::operator delete(void* block, std::size_t size) noexcept { objectmemory::release(block, size); }
+
+void* objectmemory::allocate(std::size_t size) {
   if (size == 0 || size > detail::kMaxPooled) return ::operator new(size);
   detail::FreeBlock*& head = detail::freeLists[detail::listOf(size)];
   if (detail::FreeBlock* b = head) {
     head = b->next;
     return b;
   }
-  return ::operator new((detail::listOf(size) + 1) * detail::kGrain);
+  return detail::carve((detail::listOf(size) + 1) * detail::kGrain);
 }
 
-void Object::operator delete(void* block, std::size_t size) noexcept {
+void objectmemory::release(void* block, std::size_t size) noexcept {
   if (!block) return;
   if (size == 0 || size > detail::kMaxPooled) {
     ::operator delete(block);

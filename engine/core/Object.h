@@ -100,11 +100,7 @@ class Object {
   /// Number of live objects (for tests and leak checks).
   [[nodiscard]] static std::size_t liveCount();
 
-  /// Objects come from free lists by size that keep their blocks: a level destroys some hundreds
-  /// of objects in a frame and builds thousands, and glibc's free() of that many small blocks
-  /// (with Bullet's beside them) spends most of the frame consolidating them (measured: the
-  /// frame that removes 189 tiles went from 2.1 M to 5.1 M instructions without these lists).
-  /// The same lists run in every build, sanitizer builds included.
+  /// Objects come from the free lists of ObjectMemory.h (why: see there).
   static void* operator new(std::size_t size);
   static void operator delete(void* block, std::size_t size) noexcept;
   /// Over-aligned types bypass the lists, in both directions.

@@ -402,6 +402,7 @@ GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyStat
 
 GameObject& Scene::copyTree(const GameObject& original, GameObject* parent) {
   CopyState state;
+  state.ids.reserve(32);  // a piece of the track: a few objects and their components
   GameObject& copy = cloneTree(original, parent, state);
   // References into the copied hierarchy now point at the copy; others stay as they are.
   if (state.withRefs.empty()) return copy;

@@ -361,7 +361,11 @@ void Renderer::afterLateUpdate(Engine& engine) {
   if (Display* d = engine.module<Display>()) {
     for (const std::filesystem::path& p : d->takeScreenshotRequests()) {
       Status st = saveScreenshot(p);
-      if (!st) spdlog::warn("screenshot: {}", st.error());
+      if (st) {
+        spdlog::info("screenshot written to {}", p.string());
+      } else {
+        spdlog::warn("screenshot: {}", st.error());
+      }
     }
   }
   if (!desc_.present) return;

@@ -109,6 +109,10 @@ const BadCase kCases[] = {
      R"({"objects": []})", "assets/templates/Plaque.json /components/2/fields/own: no object \"Anim\" under Plaque"},
     {"template referring to a missing template", R"({"components": [{"type": "Holder", "fields": {"outside": "template:Nope"}}]})",
      R"({"objects": []})", "assets/templates/Plaque.json /components/0/fields/outside: no template \"Nope\""},
+    {"number beyond a double in a template", R"({"transform": {"position": [0, 1e309, 0]}})", R"({"objects": []})",
+     "assets/templates/Plaque.json /transform/position/1: expected a number a double can hold; number overflow parsing '1e309'"},
+    {"number beyond a float in a template", R"({"components": [{"type": "Marker"}], "transform": {"scale": [3e39, 1, 1]}})",
+     R"({"objects": []})", "assets/templates/Plaque.json /transform/scale/0: expected a number from -3.4e38 to 3.4e38, got 3e+39"},
     {"parse error in a template", "{\"name\": \"Plaque\"\n\"children\": []}", R"({"objects": []})",
      "assets/templates/Plaque.json: parse error at line 2, column 10: syntax error while parsing object - unexpected "
      "string literal; expected '}'"},
