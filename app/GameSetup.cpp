@@ -49,8 +49,7 @@ void addGameModules(qf::Engine& engine, const GameModulesDesc& desc) {
       qf::SettingsStore& store = engine.addModule<qf::SettingsStore>(qf::SettingsStore::inMemory());
       store.setInt(SettingsKeys::CurrentLevelIndex, *desc.levelOverride);
     } else if (qf::Result<std::filesystem::path> dir = qf::dataDirectory(desc.dataDir)) {
-      qf::SettingsStore& store = engine.addModule<qf::SettingsStore>(qf::SettingsStore::openOrRecover(dir.value() / "settings.db"));
-      if (store.persistent()) spdlog::info("progress is kept in {}", store.file().string());
+      engine.addModule<qf::SettingsStore>(qf::SettingsStore::openOrRecover(dir.value() / "settings.db"));
       outbox = dir.value() / qf::AnalyticsClient::kFileName;
     } else {
       spdlog::warn("no data folder ({}); this session's progress is not saved", dir.error());

@@ -16,6 +16,7 @@
 #include "engine/data/SceneDump.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/TemplateLibrary.h"
+#include "engine/services/SettingsStore.h"
 #include "GameSetup.h"
 #include "OptionValues.h"
 #include "Platform.h"
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
   quillfen::registerGameComponentTypes();
   std::shared_ptr<qf::SceneLoader> loader;
   if (int code = loadFirstScene(engine, opt, loader); code != 0) return code;
+  if (const auto* store = engine.module<qf::SettingsStore>(); store && store->persistent())
+    spdlog::info("progress is kept in {}", store->file().string());
   platform.run(engine, opt.frames, opt.fps);
   if (mapTool) return quillfen::printLevelMap(engine, opt.mapLevel, opt.mapText);
   const int platformCode = platform.finish(engine);
