@@ -1,5 +1,4 @@
 // The render resolution chosen once, the follow camera and the screenshot file name.
-#include <ctime>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -76,14 +75,8 @@ TEST(CameraFollow, KeepsItsXAndRotationAndSits35AboveAndOffsetAlongZ) {
 }
 
 TEST(ScreenshotManager, NamesTheFileAfterTheLocalDateAndTime) {
-  std::tm t{};
-  t.tm_year = 2020 - 1900;
-  t.tm_mon = 11;
-  t.tm_mday = 31;
-  t.tm_hour = 23;
-  t.tm_min = 59;
-  t.tm_sec = 59;
-  EXPECT_EQ(ScreenshotManager::fileNameFor(Display::formatDateTime(t)), "Recordings/quillfen-12-31-202023-59-59.png");
+  // The display's default form of 31 December 2020, 23:59:59 (its own tests check the form).
+  EXPECT_EQ(ScreenshotManager::fileNameFor("12/31/2020 23:59:59"), "Recordings/quillfen-12-31-202023-59-59.png");
   EXPECT_EQ(ScreenshotManager::fileNameFor("1/2/2021 3:04:05 PM"), "Recordings/quillfen-1-2-20213-04-05PM.png");
 }
 
