@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
+
 #include <SDL_ttf.h>
-#include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
 namespace qf {
@@ -37,31 +38,37 @@ std::uint32_t nextCodepoint(std::string_view s, std::size_t& i) {
 GlyphAtlas::GlyphAtlas(const std::string& regularFont, const std::string& boldFont) : paths_{regularFont, boldFont} {
   ttfStarted_ = TTF_WasInit() > 0 || TTF_Init() == 0;
   if (!ttfStarted_) spdlog::error("text: cannot start SDL_ttf: {}", TTF_GetError());
-  glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   reset();
 }
 
 GlyphAtlas::~GlyphAtlas() {
   for (auto& [key, f] : faces_)
     if (f.font) TTF_CloseFont(f.font);
-  if (texture_) glDeleteTextures(1, &texture_);
 }
 
 void GlyphAtlas::reset() {
-  std::vector<std::uint8_t> zeros(static_cast<std::size_t>(atlasSize_) * static_cast<std::size_t>(atlasSize_), 0);
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasSize_, atlasSize_, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+  pixels_.assign(static_cast<std::size_t>(atlasSize_) * static_cast<std::size_t>(atlasSize_), 0);
+  dirty_ = {{0, 0}, {atlasSize_, atlasSize_}};
   glyphs_.clear();
   shelfX_ = 1;
   shelfY_ = 1;
   shelfH_ = 0;
   full_ = false;
+}
+
+void GlyphAtlas::markDirty(int x, int y, int w, int h) {
+  if (dirty_.empty()) {
+    dirty_ = {{x, y}, {x + w, y + h}};
+    return;
+  }
+  dirty_.min = glm::min(dirty_.min, glm::ivec2(x, y));
+  dirty_.max = glm::max(dirty_.max, glm::ivec2(x + w, y + h));
+}
+
+GlyphAtlas::Region GlyphAtlas::takeDirty() {
+  const Region out = dirty_;
+  dirty_ = {};
+  return out;
 }
 
 void GlyphAtlas::beginFrame() {
@@ -133,9 +140,10 @@ const GlyphAtlas::Glyph& GlyphAtlas::glyph(Face& f, bool bold, int bucket, std::
           std::vector<std::uint8_t> ink(static_cast<std::size_t>(w * h));
           for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) ink[static_cast<std::size_t>(y * w + x)] = alphaAt(x0 + x, y0 + y);
-          glBindTexture(GL_TEXTURE_2D, texture_);
-          glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-          glTexSubImage2D(GL_TEXTURE_2D, 0, ax, ay, w, h, GL_RED, GL_UNSIGNED_BYTE, ink.data());
+          for (int y = 0; y < h; ++y)
+            std::copy_n(ink.data() + static_cast<std::size_t>(y * w), w,
+                        pixels_.data() + static_cast<std::size_t>(ay + y) * static_cast<std::size_t>(atlasSize_) + static_cast<std::size_t>(ax));
+          markDirty(ax, ay, w, h);
           // SDL_ttf draws a single glyph as a one-character text: the pen starts at the cell's
           // left edge, shifted right by a negative left bearing, and the cell's top is the ascent.
           g.offset = glm::vec2(static_cast<float>(x0 + std::min(0, minx)), static_cast<float>(y0));

@@ -1,7 +1,8 @@
 #pragma once
 // GlyphAtlas: glyphs of the game's fonts (DejaVu Sans, regular and bold) rendered by SDL_ttf
-// into one GPU texture on first use, and text laid out as quads that sample it. Used by the
-// renderer for overlay text and labels in the scene; needs the GL context current.
+// into one coverage bitmap on first use, and text laid out as quads that sample it. Used by the
+// renderer for overlay text and labels in the scene; a GPU backend copies the bitmap into its
+// texture when it changed (dirty()). No GL here: text lays out the same headless.
 //
 // Glyphs are rendered at a few fixed pixel sizes and scaled to the size asked for (the nearest
 // size at or above it), so any size stays crisp enough without a texture per size. When the
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/ext/vector_int2.hpp>
 
 struct _TTF_Font;
 
@@ -49,8 +51,18 @@ class GlyphAtlas {
   [[nodiscard]] TextLayout layout(std::string_view text, float pixels, bool bold, float alignX);
   /// Empties a full atlas (call between frames).
   void beginFrame();
-  /// The GL texture name (single channel: coverage in red).
-  [[nodiscard]] unsigned texture() const { return texture_; }
+  /// The bitmap: size() x size() bytes of coverage, rows from the top.
+  [[nodiscard]] const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  [[nodiscard]] int size() const { return atlasSize_; }
+  /// The part of the bitmap changed since the last takeDirty(), as [min, max) pixel corners;
+  /// empty (min == max) when nothing changed.
+  struct Region {
+    glm::ivec2 min{0};
+    glm::ivec2 max{0};
+    [[nodiscard]] bool empty() const { return min.x >= max.x || min.y >= max.y; }
+  };
+  /// Hands the changed region to the caller (a backend uploading it) and starts a new one.
+  Region takeDirty();
 
  private:
   struct Glyph {
@@ -75,8 +87,11 @@ class GlyphAtlas {
   bool reported_[2] = {false, false};
   std::unordered_map<int, Face> faces_;               // key: bucket * 2 + bold
   std::unordered_map<std::uint64_t, Glyph> glyphs_;   // key: (bucket * 2 + bold) << 32 | codepoint
-  unsigned texture_ = 0;
+  void markDirty(int x, int y, int w, int h);
+
   int atlasSize_ = 2048;
+  std::vector<std::uint8_t> pixels_;
+  Region dirty_;
   int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
   bool full_ = false;
   bool reportedFull_ = false;

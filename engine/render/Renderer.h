@@ -1,5 +1,6 @@
 #pragma once
-// Renderer: the OpenGL ES 3.0 server that draws the scene and the overlay into the window.
+// Renderer: the server that draws the scene and the overlay, through a backend: OpenGL ES 3.0 in
+// a window, or none (headless tests: the same culling, batching, sorting, layout and counting).
 //
 // Each frame (afterLateUpdate, after every behaviour's lateUpdate) it draws, from the main
 // camera (Camera::main):
@@ -17,7 +18,8 @@
 // resolution the game asks for through the Display becomes the frame size; its full-screen flag
 // is left to the player on a desktop (the window keeps the size and mode the player gave it).
 //
-// The renderer reads components only; it never changes them. Its GL objects stay inside it.
+// The renderer reads components only; it never changes them. Its GL objects stay inside the GL
+// backend (GlRenderBackend.h); what a frame draws is its DrawList (DrawList.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -30,10 +32,13 @@
 #include "engine/core/Color.h"
 #include "engine/core/EngineModule.h"
 #include "engine/core/Result.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/RenderWorld.h"
 
 namespace qf {
 
+class GlyphAtlas;
 class Window;
 
 /// Renderer settings.
@@ -74,8 +79,10 @@ struct RenderStats {
 
 class Renderer : public EngineModule {
  public:
-  /// Sets up the GL objects in `window`'s context (which must outlive the renderer).
+  /// Draws with OpenGL in `window`'s context (which must outlive the renderer).
   explicit Renderer(Window& window, RendererDesc desc = {});
+  /// Draws through `backend` (makeNullRenderBackend() for headless tests).
+  Renderer(std::unique_ptr<RenderBackend> backend, RendererDesc desc = {});
   ~Renderer() override;
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -84,7 +91,9 @@ class Renderer : public EngineModule {
   [[nodiscard]] RenderWorld& world() { return world_; }
   /// Counts of the last drawn frame.
   [[nodiscard]] const RenderStats& stats() const { return stats_; }
-  /// The window's drawable size in pixels.
+  /// What the last frame drew.
+  [[nodiscard]] const DrawList& drawList() const { return list_; }
+  /// The window's drawable size in pixels ({0, 0} without a window).
   [[nodiscard]] glm::ivec2 drawableSize() const;
   /// Size of the last drawn frame in pixels (0 x 0 before the first).
   [[nodiscard]] glm::ivec2 lastFrameSize() const { return frameSize_; }
@@ -105,13 +114,14 @@ class Renderer : public EngineModule {
   void renderFrame(Engine& engine);
 
  private:
-  struct Gpu;
-  Window& window_;
+  std::unique_ptr<RenderBackend> backend_;
   RendererDesc desc_;
   RenderWorld world_;
   RenderStats stats_;
   glm::ivec2 frameSize_{0, 0};
-  std::unique_ptr<Gpu> gpu_;
+  std::unique_ptr<GlyphAtlas> atlas_;
+  MeshPtr quad_;
+  DrawList list_;
 };
 
 }  // namespace qf

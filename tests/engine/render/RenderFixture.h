@@ -12,23 +12,10 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "support/Png.h"
 #include "support/TestWorld.h"
 
 namespace qf::test {
-
-struct Rgb {
-  int r, g, b;
-};
-
-/// A PNG read back from disk; pixel() counts rows from the bottom like the frame does.
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  [[nodiscard]] Rgb pixel(int x, int y) const;
-};
-
-/// Loads a PNG written by the renderer (fails the test when it cannot).
-Image loadPng(const std::filesystem::path& path);
 
 class RenderFixture : public ::testing::Test {
  protected:
@@ -47,7 +34,7 @@ class RenderFixture : public ::testing::Test {
   }
 
   /// Saves the last frame as <test output folder>/<name>.png and reads it back.
-  Image shoot(const std::string& name);
+  Picture shoot(const std::string& name);
 
   std::unique_ptr<Window> window;
   std::unique_ptr<TestWorld> world;

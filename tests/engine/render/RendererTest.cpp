@@ -59,7 +59,7 @@ TEST_F(RendererTest, SkyLitCubeAndBlendedSprite) {
     sr.size = {0.4f, 0.4f};
   });
   world->step();
-  const Image img = shoot("scene");
+  const Picture img = shoot("scene");
   ASSERT_EQ(img.width, 216);
   ASSERT_EQ(img.height, 468);
 
@@ -160,7 +160,7 @@ TEST_F(RendererTest, OverlayShapesFillAndText) {
   };
   world->scene().createObject("UI").addComponent<Filler>().overlay = overlay;
   world->step();
-  const Image img = shoot("overlay");
+  const Picture img = shoot("overlay");
   expectNear(img.pixel(40, 40), {255, 0, 0}, 1, "circle centre");
   expectNear(img.pixel(12, 12), {73, 216, 255}, 1, "outside the circle, inside its box");
   expectNear(img.pixel(120, 25), {0, 0, 0}, 1, "filled half of the gauge");
@@ -201,7 +201,7 @@ TEST_F(RendererTest, SceneLabelsAndParticlesShow) {
     sparks.startSpeed = 3.0f;
   });
   world->step(6);
-  const Image img = shoot("labels");
+  const Picture img = shoot("labels");
   const glm::vec3 at = camera->worldToScreenPoint({0.0f, 1.5f, 2.0f}, glm::vec2(216, 468));
   int white = 0;
   for (int y = static_cast<int>(at.y) - 20; y < static_cast<int>(at.y) + 20; ++y)
@@ -228,7 +228,7 @@ TEST_F(RendererTest, DisplayScreenshotRequestsAreServed) {
   display.requestScreenshot(out);
   world->step();
   EXPECT_TRUE(display.pendingScreenshots().empty());
-  const Image img = loadPng(out);
+  const Picture img = loadPng(out);
   EXPECT_EQ(img.width, 216) << "the frame follows the Display's screen, which the renderer reports";
   expectNear(img.pixel(5, 5), {73, 216, 255}, 1, "sky");
 }

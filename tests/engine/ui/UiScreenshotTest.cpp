@@ -17,37 +17,16 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
+#include "support/Png.h"
 #include "support/TestWorld.h"
 
 namespace qf::test {
 namespace {
 
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  /// Pixel at (x, y) counted from the bottom left, like the UI.
-  [[nodiscard]] glm::ivec3 at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-  [[nodiscard]] glm::ivec3 at(glm::vec2 p) const { return at(static_cast<int>(p.x), static_cast<int>(p.y)); }
-};
-
-Shot load(const std::filesystem::path& path) {
-  Shot shot;
-  SDL_Surface* loaded = IMG_Load(path.string().c_str());
-  EXPECT_NE(loaded, nullptr) << path << ": " << IMG_GetError();
-  if (!loaded) return shot;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(loaded);
-  shot.width = s->w;
-  shot.height = s->h;
-  shot.rgb.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 3);
-  for (int y = 0; y < s->h; ++y)
-    std::copy_n(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch, s->w * 3,
-                shot.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) * 3);
-  SDL_FreeSurface(s);
-  return shot;
+// A pixel as a vector, at a UI point.
+glm::ivec3 at(const Picture& shot, glm::vec2 p) {
+  const Rgb c = shot.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+  return {c.r, c.g, c.b};
 }
 
 bool near(glm::ivec3 a, const Color& c, int tolerance = 12) {
@@ -111,7 +90,7 @@ TEST(UiScreenshot, PanelWithLabelSliderAndGauge) {
     const std::filesystem::path path = std::filesystem::current_path() / "ui-output" / "UiScreenshot.png";
     const Status st = renderer.saveScreenshot(path);
     ASSERT_TRUE(st.ok()) << st.error();
-    const Shot shot = load(path);
+    const Picture shot = loadPng(path);
     ASSERT_GT(shot.width, 0);
 
     // The frame may be drawn at another size than the UI's; map UI pixels onto the image.
@@ -121,14 +100,14 @@ TEST(UiScreenshot, PanelWithLabelSliderAndGauge) {
       const ScreenRect r = o.getComponent<RectTransform>()->screenRect();
       return (r.min + (r.max - r.min) * glm::vec2(fx, fy)) * k;
     };
-    EXPECT_TRUE(near(shot.at(px(*bar, 0.3f, 0.5f)), sliderFill)) << "slider fill";
-    EXPECT_TRUE(near(shot.at(px(*bar, 0.8f, 0.5f)), sliderBack)) << "slider background";
-    EXPECT_TRUE(near(shot.at(px(*gauge, 0.2f, 0.5f)), gaugeColor)) << "gauge filled part";
-    EXPECT_TRUE(near(shot.at(px(*gauge, 0.6f, 0.5f)), panelColor)) << "gauge beyond the fill shows the panel";
+    EXPECT_TRUE(near(at(shot, px(*bar, 0.3f, 0.5f)), sliderFill)) << "slider fill";
+    EXPECT_TRUE(near(at(shot, px(*bar, 0.8f, 0.5f)), sliderBack)) << "slider background";
+    EXPECT_TRUE(near(at(shot, px(*gauge, 0.2f, 0.5f)), gaugeColor)) << "gauge filled part";
+    EXPECT_TRUE(near(at(shot, px(*gauge, 0.6f, 0.5f)), panelColor)) << "gauge beyond the fill shows the panel";
     // The label drew glyphs: its box holds pixels far from the panel colour.
     int inked = 0;
     for (float fx = 0.05f; fx < 0.95f; fx += 0.01f)
-      if (!near(shot.at(px(*label, fx, 0.5f)), panelColor, 40)) ++inked;
+      if (!near(at(shot, px(*label, fx, 0.5f)), panelColor, 40)) ++inked;
     EXPECT_GT(inked, 10);
   }
 }
