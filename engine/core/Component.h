@@ -76,7 +76,7 @@ class Component : public Object {
 
 }  // namespace qf
 
-// The owner accessors run in every hot loop over components (some 1,500 tiles a frame): they
+// The owner accessors run in every hot loop over components (thousands of components a frame): they
 // are inline, which needs the object's definition. The object's header does not include this
 // one, so the order is safe.
 #include "engine/core/Assert.h"

@@ -1,6 +1,6 @@
 #pragma once
 // CowVector<T>: a vector whose copies share one buffer until one of them is edited. Components
-// copied by the thousand (every tile's animator) carry the same state-machine data as their
+// copied by the thousand (every copy's animator) carry the same state-machine data as their
 // template; sharing it makes the copy a reference-count bump instead of a deep copy of every
 // string and keyframe.
 //

@@ -2,10 +2,9 @@
 // ObjectMemory: free lists by size (16-byte steps up to 1 KiB) that keep their blocks, behind
 // the objects (GameObject, components) and the lists every object carries.
 //
-// Why: a level destroys some hundreds of objects in a frame and builds thousands, and glibc's
-// free() of that many small blocks, next to Bullet's own, took most of the frame that removes a
-// group of tiles (level_bench, Destroy189Frame: 2.1 M instructions with lists like these, 5.1 M
-// without). The lists are plain: no size classes cached elsewhere, no alignment games, the same
+// Why: a scene may destroy hundreds of objects in a frame and build thousands, and glibc's
+// free() of that many small blocks, next to Bullet's own, took most of such a frame (measured
+// with the game's level benchmark: 2.1 M instructions with lists like these, 5.1 M without). The lists are plain: no size classes cached elsewhere, no alignment games, the same
 // in every build (sanitizer builds included). Objects belong to the engine's single thread.
 
 #include <cstddef>

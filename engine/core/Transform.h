@@ -119,16 +119,17 @@ class Transform {
   void invalidate();  // this and every descendant
   glm::vec3 undoChain(const glm::vec3& world) const;  // inverseTransformPoint, level by level
 
-  // The version and the cached world pose come first: per-frame checks of a still object read
-  // the version alone, and a clean pose's translation is in the next line at most.
   GameObject& owner_;
-  std::uint32_t version_ = 0;
-  mutable bool worldDirty_ = true;
-  TransformObserver* observer_ = nullptr;
-  mutable glm::mat4 world_{1.0f};
+  // The pose as set, relative to the parent.
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  // The world pose it gives, computed when asked after a change.
+  mutable glm::mat4 world_{1.0f};
+  mutable bool worldDirty_ = true;
+  // Who is told of changes: a counter anyone may compare, and one observer.
+  std::uint32_t version_ = 0;
+  TransformObserver* observer_ = nullptr;
 };
 
 }  // namespace qf

@@ -3,7 +3,7 @@
 //
 // Each assets/templates/NAME.json is parsed, checked and built a single time at start-up; scenes
 // and behaviours then copy templates from memory with Scene::instantiate, never touching the
-// files again (the level build copies one tile template about 1,500 times in one frame).
+// files again (a scene may copy one template thousands of times in one frame).
 // Templates may refer to one another ("template:Gem") and to their own objects by paths
 // relative to their root. The library must outlive every scene holding references into it.
 

@@ -2,8 +2,8 @@
 // PhysicsServer: the Bullet world behind opaque body handles. It knows nothing of scenes,
 // objects or components; PhysicsWorld (the engine module) drives it from the colliders.
 //
-// It is Bullet used as its documentation intends, with the settings that suit a track of
-// ~1,500 resting trigger tiles that grows and shrinks by a group of rows at a time:
+// It is Bullet used as its documentation intends, with the settings that suit a world of many
+// resting (static, often trigger) bodies that come and go in large batches:
 //  - Static bodies are batched until flush() (called before every step and query) and join
 //    the world together; Bullet's own incremental rebalancing keeps its tree in shape.
 //  - Pair search is deferred to the step, static bodies sleep and the world never forces box

@@ -1,6 +1,6 @@
 #pragma once
-// ShapeCache: Bullet shapes shared by every body of the same primitive and size (the whole
-// track's tiles share one box). Internal to the physics server; this header includes Bullet and
+// ShapeCache: Bullet shapes shared by every body of the same primitive and size (a thousand
+// copies of one template share one box). Internal to the physics server; this header includes Bullet and
 // is never included by a public header.
 
 #include <map>

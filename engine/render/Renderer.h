@@ -7,7 +7,7 @@
 //   1. the sky: the frame is cleared to the camera's sky colour;
 //   2. opaque meshes and opaque sprites, one instanced draw per (mesh, material) pair, each
 //      instance carrying its transform and colour -- so the number of draw calls depends on how
-//      many kinds of things are on screen, not on how many tiles there are;
+//      many kinds of things are on screen, not on how many there are of each;
 //   3. see-through meshes and sprites, back to front, consecutive instances of one kind merged
 //      into one draw; then particles (one draw) and scene labels (one draw);
 //   4. the overlay (OverlayList, the UI), one draw for its shapes and text.

@@ -1,5 +1,5 @@
 #pragma once
-// SpriteRenderer: a flat coloured rectangle (the tiles' top and base sprites).
+// SpriteRenderer: a flat coloured rectangle in the scene.
 //
 // The sprite lies in its object's x-y plane, centred on it, facing -z, and is visible from both
 // sides; `size` is in world units before the transform's scale. It is unlit (its colour shows as
