@@ -23,7 +23,7 @@ struct InputEvent {
   /// Pointer position in frame pixels, origin bottom left, y up (pointer actions).
   glm::vec2 position{0.0f};
   /// Lower-case key name for Key ("p", "a", "space", "escape"; SDL's key names in lower case).
-  std::string key;
+  std::string key{};
 
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };

@@ -61,7 +61,7 @@ struct DrawCommand {
   enum class Kind : std::uint8_t { Meshes, Particles, SceneText, Overlay };
   Kind kind = Kind::Meshes;
   /// Meshes: the mesh, whether it is lit, and whether it blends (see-through, no depth writes).
-  MeshPtr mesh;
+  MeshPtr mesh{};
   bool lit = true;
   bool blended = false;
   /// The range drawn: instances for meshes, particles, or vertices.
