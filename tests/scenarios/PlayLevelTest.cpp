@@ -83,6 +83,31 @@ TEST_F(PlayLevel, AWonLevelStoresItsResultsAndTheNextTapLoadsTheNextLevel) {
   EXPECT_EQ(out["stored"]["BestScore"], static_cast<int>(out["multiplier"].get<float>() * static_cast<float>(score)));
 }
 
+// The landing watch starts the popup once: the player's saved progress moves on by exactly one
+// level, and the analytics outbox holds one "complete" for it, however long the painter lies still.
+TEST_F(PlayLevel, ThePopupRunsOnceAfterTheLanding) {
+  // A player whose saved progress stands at level 3 (won straight ahead with a full gauge).
+  int status = 0;
+  (void)play(Script{}, 2, dataDir());
+  (void)qf::test::runCommand("sqlite3 " + (dir / "data" / "settings.db").string() +
+                                 " \"INSERT OR REPLACE INTO settings (key, kind, value) VALUES ('CurrentLevelIndex', 0, 3)\"",
+                             status);
+  ASSERT_EQ(status, 0);
+  Script s;
+  s.tap(5).tapGauge(1300, 6, 30);
+  const json out = play(s, 3000, dataDir());  // about 800 frames of rest after the popup
+  ASSERT_EQ(out["result"], "completed");
+  EXPECT_EQ(out["level"], 3);
+  EXPECT_EQ(out["stored"]["CurrentLevelIndex"], 4);
+  const std::string events = qf::test::runProgram(QUILLFEN_BINARY, "--analytics-export " + dataDir(), status);
+  ASSERT_EQ(status, 0);
+  std::size_t completes = 0;
+  for (std::size_t at = events.find("\"status\":\"complete\""); at != std::string::npos;
+       at = events.find("\"status\":\"complete\"", at + 1))
+    ++completes;
+  EXPECT_EQ(completes, 1u) << events;
+}
+
 // Level 1 steered onto the column of shrink gates: the ink runs out, the run is lost, nothing is
 // stored, and a tap plays the same level again.
 TEST_F(PlayLevel, ALostLevelStoresNothingAndATapRetriesIt) {
