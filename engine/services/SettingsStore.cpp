@@ -134,6 +134,46 @@ bool SettingsStore::setString(std::string_view key, std::string_view value) {
   return write(key, Kind::Text, std::string(value));
 }
 
+SettingsStore::Transaction::Transaction(SettingsStore& store) : store_(store) {
+  QF_ASSERT(store.db_ != nullptr, "use of a moved-from settings store");
+  QF_ASSERT(!store.inTransaction_, "one settings transaction at a time");
+  try {
+    store.db_->exec("BEGIN IMMEDIATE");
+    open_ = true;
+    store.inTransaction_ = true;
+  } catch (const std::exception& e) {
+    store.reportFailure("(transaction)", "begin", e);
+  }
+}
+
+SettingsStore::Transaction::~Transaction() {
+  if (!open_) return;
+  try {
+    store_.db_->exec("ROLLBACK");
+  } catch (const std::exception& e) {
+    store_.reportFailure("(transaction)", "roll back", e);
+  }
+  store_.inTransaction_ = false;
+}
+
+bool SettingsStore::Transaction::commit() {
+  if (!open_) return false;
+  open_ = false;
+  store_.inTransaction_ = false;
+  try {
+    store_.db_->exec("COMMIT");
+    return true;
+  } catch (const std::exception& e) {
+    store_.reportFailure("(transaction)", "commit", e);
+    try {
+      store_.db_->exec("ROLLBACK");
+    } catch (const std::exception&) {
+      // Already rolled back by SQLite.
+    }
+    return false;
+  }
+}
+
 bool SettingsStore::hasKey(std::string_view key) const {
   QF_ASSERT(db_ != nullptr, "use of a moved-from settings store");
   try {

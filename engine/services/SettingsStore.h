@@ -4,7 +4,8 @@
 // Each value is kept with its kind. Reading a key as another kind than it was last written, or a
 // missing key, gives the caller's default -- the game relies on that for a fresh install. Every
 // setter commits before it returns (SQLite, WAL, full sync), so a value written survives a killed
-// process. The store file lives in the per-user data dir (see DataDirectory.h); a file that
+// process; inside a Transaction the setters stage their values, which then reach the file
+// together or not at all. The store file lives in the per-user data dir (see DataDirectory.h); a file that
 // cannot be opened or is not a valid store is kept aside and a fresh store used (SqliteFile.h).
 // An in-memory store serves tests and sessions whose file could not be made.
 //
@@ -61,6 +62,25 @@ class SettingsStore : public EngineModule {
   /// Stores a text, as setInt.
   bool setString(std::string_view key, std::string_view value);
 
+  /// Writes that reach the file together: between the construction and commit() the setters of
+  /// the store only stage their values; commit() makes them durable at once, and a process killed
+  /// before (or a failed commit) leaves every one of them at its old value. One at a time; a
+  /// transaction not committed rolls back when it ends.
+  class Transaction {
+   public:
+    explicit Transaction(SettingsStore& store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    /// Returns false, with a warning, when the values could not be committed (they are then
+    /// all lost, none half-written).
+    bool commit();
+
+   private:
+    SettingsStore& store_;
+    bool open_ = false;
+  };
+
   /// True when `key` holds a value of any kind.
   [[nodiscard]] bool hasKey(std::string_view key) const;
   /// Removes `key` (no-op when missing). Returns false when the delete could not be committed.
@@ -79,6 +99,7 @@ class SettingsStore : public EngineModule {
 
   SettingsStore(std::unique_ptr<SQLite::Database> db, std::filesystem::path file, bool persistent);
   bool write(std::string_view key, Kind kind, const auto& value);
+  bool inTransaction_ = false;
   bool read(std::string_view key, Kind kind, Row& out) const;
   void reportFailure(std::string_view key, const char* action, const std::exception& e) const;
 

@@ -315,17 +315,24 @@ void GameManager::addDiams() {
 qf::Routine GameManager::goScorePopup() {
   const int scoreTotal = static_cast<int>(multi * static_cast<float>(score));
   bool newBest = false;
-  if (!isEndGameValide) {
+  // The level's results reach the store together, in one transaction, before any counting:
+  // the next level number, the best score and the diamonds won (collected ones plus the
+  // multiplied score). A game killed at any moment of the popup leaves either the old values or
+  // the new ones, never a level advanced without its diamonds. (Storing the diamonds only at
+  // the end of the counting, 1.5 s later, lost them to a kill in between.)
+  const bool firstRun = !isEndGameValide;
+  if (firstRun) {
     if (auto* store = engine().module<qf::SettingsStore>()) {
+      qf::SettingsStore::Transaction results(*store);
       store->setInt(SettingsKeys::CurrentLevelIndex, currentLevelIndex + 1);
-      isEndGameValide = true;
       if (scoreTotal > store->getInt(SettingsKeys::BestScore, 0)) {
         store->setInt(SettingsKeys::BestScore, scoreTotal);
         newBest = true;
       }
-    } else {
-      isEndGameValide = true;
+      store->setInt(SettingsKeys::NbDiams, diams + scoreTotal);
+      results.commit();
     }
+    isEndGameValide = true;
     if (auto* analytics = engine().module<qf::AnalyticsClient>())
       analytics->addProgressionEvent(qf::ProgressionStatus::Complete, kProgression,
                                      std::to_string(currentLevelIndex), score);
@@ -357,10 +364,12 @@ qf::Routine GameManager::goScorePopup() {
       setLabel(gm->diamsText, std::to_string(gm->diams));
     }
   });
+  // A second run of the popup in one level (not something the game does) stores the diamonds
+  // again here, as it always did; the first run stored them with the level's other results.
   // The count from before the counting: without a tween system countUp() has already moved
   // `diams` to its end value, and adding scoreTotal to that would store the diamonds twice.
-  if (auto* store = engine().module<qf::SettingsStore>())
-    store->setInt(SettingsKeys::NbDiams, diamsBefore + scoreTotal);
+  if (!firstRun)
+    if (auto* store = engine().module<qf::SettingsStore>()) store->setInt(SettingsKeys::NbDiams, diamsBefore + scoreTotal);
   levelCompleted = true;
   co_await qf::nextFrame();
 }

@@ -38,6 +38,9 @@ void SkillManager::increasePower() {
   const int d = store->getInt(SettingsKeys::NbDiams, 0);
   int p = store->getInt(SettingsKeys::PowerStatBonus, 800);
   if (d < amountForPower) return;
+  // The price and what it buys reach the store together (a kill between them would lose the
+  // diamonds or keep them with the step bought).
+  qf::SettingsStore::Transaction purchase(*store);
   store->setInt(SettingsKeys::NbDiams, d - amountForPower);
   const float bar = sliderLevelup ? sliderLevelup->value() : 0.0f;
   if (bar >= 1.0f) {
@@ -50,6 +53,7 @@ void SkillManager::increasePower() {
     store->setFloat(SettingsKeys::PercentLevelup, bar + 0.1f);
     if (sliderLevelup) sliderLevelup->setValue(bar + 0.1f);
   }
+  purchase.commit();
   gm->diams = d - amountForPower;
   if (gm->diamsText) gm->diamsText->setText(std::to_string(gm->diams));
   showPower();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -385,6 +387,64 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// Values written in one transaction reach the file together: a process killed after staging
+// them, before the commit, leaves every one at its old value; a commit makes them all durable.
+TEST(SettingsTransaction, AllOrNothingEvenWhenTheProcessIsKilled) {
+  TempFolder dir;
+  const auto file = dir / "settings.db";
+  {
+    auto s = SettingsStore::open(file);
+    ASSERT_TRUE(s.ok());
+    s->setInt("CurrentLevelIndex", 4);
+    s->setInt("NbDiams", 100);
+  }
+  for (const bool commit : {false, true}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto s = SettingsStore::open(file);
+      if (!s.ok()) _exit(3);
+      SettingsStore::Transaction results(s.value());
+      s->setInt("CurrentLevelIndex", 5);
+      s->setInt("NbDiams", 160);
+      if (s->getInt("NbDiams", 0) != 160) _exit(4);  // the writer reads its own staged values
+      if (commit && !results.commit()) _exit(5);
+      kill(getpid(), SIGKILL);  // no destructor, no rollback: as a phone would kill the game
+      _exit(6);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed before the kill: " << WEXITSTATUS(status);
+    auto s = SettingsStore::open(file);
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ(s->getInt("CurrentLevelIndex", 0), commit ? 5 : 4) << (commit ? "committed" : "killed before the commit");
+    EXPECT_EQ(s->getInt("NbDiams", 0), commit ? 160 : 100);
+  }
+}
+
+TEST(SettingsTransaction, ATransactionNotCommittedRollsBack) {
+  SettingsStore store = SettingsStore::inMemory();
+  store.setInt("NbDiams", 7);
+  {
+    SettingsStore::Transaction t(store);
+    store.setInt("NbDiams", 8);
+  }
+  EXPECT_EQ(store.getInt("NbDiams", 0), 7);
+  {
+    SettingsStore::Transaction t(store);
+    store.setInt("NbDiams", 9);
+    EXPECT_TRUE(t.commit());
+  }
+  EXPECT_EQ(store.getInt("NbDiams", 0), 9);
+  EXPECT_TRUE(store.setInt("NbDiams", 10)) << "writes outside a transaction commit alone again";
+}
 
 }  // namespace
 }  // namespace qf

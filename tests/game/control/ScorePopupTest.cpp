@@ -26,13 +26,17 @@ class Popup : public ::testing::Test {
   GameWorld g;
 };
 
-TEST_F(Popup, MultipliedScoreIsCutTowardZeroAndStoredInOrder) {
+// The level's results are stored together at the popup's start (one transaction): a game killed
+// at any later moment keeps the advanced level with its diamonds.
+TEST_F(Popup, MultipliedScoreIsCutTowardZeroAndStoredTogether) {
   g.gm().addDiams();  // 41 in the level, not stored yet
   EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 40);
   startPopup(2.5f, 7);
 
-  // At once: level advanced, best score kept, event sent, panel filled and shown.
+  // At once: level advanced, best score kept, diamonds stored (41 + 17), event sent, panel
+  // filled and shown.
   EXPECT_EQ(g.store->getInt(SettingsKeys::CurrentLevelIndex, -1), 7);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 41 + 17);
   EXPECT_EQ(GameManager::currentLevelIndex, 6);
   EXPECT_TRUE(g.gm().isEndGameValide);
   EXPECT_EQ(g.store->getInt(SettingsKeys::BestScore, -1), 17);
@@ -55,9 +59,9 @@ TEST_F(Popup, MultipliedScoreIsCutTowardZeroAndStoredInOrder) {
   EXPECT_GT(shown, 7);
   EXPECT_LT(shown, 17);
   EXPECT_FALSE(GameManager::levelCompleted);
-  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 40);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 41 + 17);
 
-  // 1.5 s after the start: diamonds stored (count before the tween + 17), level completed.
+  // 1.5 s after the start: the level is completed; the store holds what it held.
   g.step(30);
   EXPECT_EQ(diamsWonText(), "+17");
   EXPECT_TRUE(GameManager::levelCompleted);
