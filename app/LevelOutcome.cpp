@@ -4,6 +4,9 @@
 #include "engine/services/SettingsStore.h"
 #include "game/common/SettingsKeys.h"
 #include "game/control/GameManager.h"
+#include "game/ink/IncreaseEncre.h"
+
+#include <algorithm>
 
 namespace quillfen {
 
@@ -11,11 +14,15 @@ void LevelOutcome::afterLateUpdate(qf::Engine& engine) {
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
   const qf::SettingsStore* store = engine.module<qf::SettingsStore>();
-  if (gm != watched_) {  // a new level began
-    watched_ = gm;
+  if (gm->objectId() != watched_) {  // a new level began
+    watched_ = gm->objectId();
     reported_ = false;
     storedDiamondsAtStart_ = store ? store->getInt(SettingsKeys::NbDiams, 0) : 0;
+    firstFrame_ = static_cast<long long>(engine.time().frameCount);
+    peakInk_ = 0.0f;
+    started_ = std::chrono::steady_clock::now();
   }
+  if (gm->increase && gm->increase->encreModel()) peakInk_ = std::max(peakInk_, gm->increase->encreModel()->amount());
   if (reported_ || !(GameManager::levelCompleted || GameManager::gameOver)) return;
   reported_ = true;
   ++finished_;
@@ -26,7 +33,11 @@ void LevelOutcome::afterLateUpdate(qf::Engine& engine) {
   f.multiplier = gm->multi;
   f.diamondsWon = f.completed && store ? store->getInt(SettingsKeys::NbDiams, 0) - storedDiamondsAtStart_ : 0;
   f.frame = static_cast<long long>(engine.time().frameCount);
+  f.framesPlayed = f.frame - firstFrame_ + 1;
+  f.peakInk = peakInk_;
+  f.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   last_ = f;
+  if (onFinished) onFinished(engine, f);
 }
 
 }  // namespace quillfen

@@ -3,9 +3,16 @@
 // ended (completed once its popup stored the next level, lost at the first game-over frame),
 // for the headless outcome line. Knows the game's shared state; added by the program only.
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 #include "engine/core/EngineModule.h"
+#include "engine/core/Object.h"
+
+namespace qf {
+class Engine;
+}  // namespace qf
 
 namespace quillfen {
 
@@ -17,12 +24,20 @@ struct FinishedLevel {
   /// Diamonds the level added to the store: those collected plus the multiplied score (0 for a
   /// lost level, which stores nothing).
   int diamondsWon = 0;
-  /// The frame in which the level ended.
+  /// The frame in which the level ended, and the frames the level took.
   long long frame = 0;
+  long long framesPlayed = 0;
+  /// The most ink the gauge held during the level.
+  float peakInk = 0.0f;
+  /// Wall-clock seconds from the level's first frame to its end.
+  double wallSeconds = 0.0;
 };
 
 class LevelOutcome final : public qf::EngineModule {
  public:
+  /// Called once for every level that ends (after the record is made).
+  std::function<void(qf::Engine&, const FinishedLevel&)> onFinished;
+
   void afterLateUpdate(qf::Engine& engine) override;
 
   /// The last level that ended, if any did.
@@ -31,8 +46,11 @@ class LevelOutcome final : public qf::EngineModule {
   [[nodiscard]] int finishedCount() const { return finished_; }
 
  private:
-  const void* watched_ = nullptr;  // the GameManager of the level being watched
+  qf::ObjectId watched_{};  // the GameManager of the level being watched (a handle: memory is reused)
   int storedDiamondsAtStart_ = 0;
+  long long firstFrame_ = 0;
+  float peakInk_ = 0.0f;
+  std::chrono::steady_clock::time_point started_{};
   bool reported_ = false;
   std::optional<FinishedLevel> last_;
   int finished_ = 0;

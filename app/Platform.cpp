@@ -58,7 +58,7 @@ int Platform::attachRenderer(qf::Engine& engine) {
     display->setScreenResolution({1080, 2340});
     // A replay sees the frame size of the recorded session.
     if (const qf::InputScript* s = input_ ? input_->script() : nullptr; s && s->frameSize.x > 0)
-      display->setScreenResolution({s->frameSize.x, s->frameSize.y});
+      display->pinResolution({s->frameSize.x, s->frameSize.y});
     return 0;
   }
   qf::Result<std::unique_ptr<qf::Window>> window = qf::Window::create(qf::WindowDesc{});

@@ -17,7 +17,10 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/data/TemplateLibrary.h"
 #include "engine/services/SettingsStore.h"
+#include "AutoplayBot.h"
 #include "GameSetup.h"
+#include "LevelOutcome.h"
+#include "LevelsRun.h"
 #include "OptionValues.h"
 #include "Platform.h"
 
@@ -36,6 +39,9 @@ struct Options {
   std::string dataDir;       // --data-dir: where progress is saved
   std::string socialAppId;   // --social-app-id / QUILLFEN_SOCIAL_APP_ID
   bool analyticsExport = false;
+  bool autoplay = false;        // --autoplay: the bot plays through the input layer
+  float autoplaySkill = 1.0f;   // --autoplay-skill
+  std::optional<quillfen::LevelsRunDesc> levels;  // --levels A..B (with --autoplay)
 };
 
 // Finds the assets, reads every template and loads the first scene. A bad file is reported in
@@ -121,6 +127,11 @@ int main(int argc, char** argv) {
   cli.add_option("--social-app-id", opt.socialAppId, "the social network's application identifier")
       ->envname("QUILLFEN_SOCIAL_APP_ID");
   cli.add_flag("--analytics-export", opt.analyticsExport, "print the analytics outbox as JSON lines and exit");
+  std::string skillText, levelsText;
+  CLI::Option* autoplayOption = cli.add_flag("--autoplay", opt.autoplay, "a bot plays, through the input layer only (touches, drags, taps)");
+  cli.add_option("--autoplay-skill", skillText, "how well the bot plays, 0 to 1 (default 1)")->needs(autoplayOption);
+  cli.add_option("--levels", levelsText, "with --autoplay: play levels A..B in one session, one outcome line each")
+      ->needs(autoplayOption);
   CLI::Option* mapOption =
       cli.add_option("--map", mapText, "build level LEVEL headless and print its map as JSON (designer's tool)");
   cli.add_flag("--text", opt.mapText, "with --map: print the track as a grid, one letter a tile, row 0 at the bottom")
@@ -134,6 +145,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (int code = readNumbers(framesText, fpsText, levelText, mapText, opt); code != 0) return code;
+  if (!skillText.empty()) {
+    const auto s = quillfen::number(skillText, 0.0, 1.0);
+    if (!s) return usage("--autoplay-skill must be a number from 0 to 1");
+    opt.autoplaySkill = static_cast<float>(*s);
+  }
+  if (!levelsText.empty()) {
+    quillfen::LevelsRunDesc desc;
+    if (!quillfen::parseLevelRange(levelsText, desc)) return usage("--levels must be A..B, whole numbers from 1 with A <= B");
+    if (!levelText.empty()) return usage("--levels and --level cannot be used together");
+    opt.levels = desc;
+    opt.level = desc.first;  // the session's progress lives in memory, from level A
+    if (framesText.empty()) opt.frames = kIntMax;  // until the last level ends
+  }
   if (opt.analyticsExport) return quillfen::exportAnalytics(opt.dataDir);
   const bool mapTool = mapOption->count() > 0;
   if (mapTool) {
@@ -152,6 +176,9 @@ int main(int argc, char** argv) {
                                       .dataDir = opt.dataDir,
                                       .socialAppId = opt.socialAppId,
                                   });
+  if (opt.autoplay) engine.addModule<quillfen::AutoplayBot>(opt.autoplaySkill);
+  if (opt.levels)
+    if (auto* outcome = engine.module<quillfen::LevelOutcome>()) quillfen::installLevelsRun(engine, *outcome, *opt.levels);
   if (int code = platform.attachRenderer(engine); code != 0) return code;
   // Every component type must be registered before the templates are read.
   quillfen::registerGameComponentTypes();
@@ -162,7 +189,11 @@ int main(int argc, char** argv) {
   platform.run(engine, opt.frames, opt.fps);
   if (mapTool) return quillfen::printLevelMap(engine, opt.mapLevel, opt.mapText);
   const int platformCode = platform.finish(engine);
-  if (opt.headless) std::printf("%s\n", quillfen::outcomeJson(engine).c_str());
+  if (opt.levels) {
+    std::printf("%s\n", quillfen::levelsRunSummary().c_str());
+  } else if (opt.headless) {
+    std::printf("%s\n", quillfen::outcomeJson(engine).c_str());
+  }
   if (!opt.dumpFile.empty()) {
     if (qf::Status s = qf::writeSceneDump(engine.scene(), &loader->library(), opt.dumpFile); !s) {
       std::fprintf(stderr, "%s\n", s.error().c_str());

@@ -16,10 +16,18 @@ bool Display::setResolution(int width, int height, bool fullScreen) {
     spdlog::warn("display: refused a resolution of {} x {}", width, height);
     return false;
   }
-  resolution_ = {width, height};
   fullScreen_ = fullScreen;
+  if (pinned_) return true;  // a replay keeps the frame it recorded
+  resolution_ = {width, height};
   ++resolutionVersion_;
   return true;
+}
+
+void Display::pinResolution(Resolution frame) {
+  if (frame.width < 1 || frame.height < 1) return;
+  resolution_ = frame;
+  ++resolutionVersion_;
+  pinned_ = true;
 }
 
 std::string Display::formatDateTime(const std::tm& local) {

@@ -59,6 +59,10 @@ class Display : public EngineModule {
   bool setResolution(int width, int height, bool fullScreen);
   /// The render resolution asked for last (the screen resolution until the first request).
   [[nodiscard]] Resolution resolution() const { return resolution_; }
+  /// Fixes the render resolution at `frame` for the rest of the session: later setResolution()
+  /// calls change nothing. A replay uses it so that the frame, and with it every recorded pointer
+  /// position, is the one of the recorded session. Sizes below 1 are ignored.
+  void pinResolution(Resolution frame);
   /// Whether the last request asked for full screen.
   [[nodiscard]] bool fullScreen() const { return fullScreen_; }
   /// Increases with every accepted setResolution(), so the renderer sees each request.
@@ -86,6 +90,7 @@ class Display : public EngineModule {
   Resolution resolution_;
   bool fullScreen_ = false;
   std::uint32_t resolutionVersion_ = 0;
+  bool pinned_ = false;
   std::vector<std::filesystem::path> pending_;
   bool warnedUnserved_ = false;
 };

@@ -149,4 +149,38 @@ TEST_F(PlayLevel, WithoutTouchesNothingStartsAndWithoutTapsTheThrowStaysShort) {
   EXPECT_EQ(weak["multiplier"], 1.0f);
 }
 
+// The bot plays through the input layer only; at full skill it finishes every one of the first
+// twenty levels at its first try.
+TEST_F(PlayLevel, TheBotCompletesTheFirstTwentyLevels) {
+  int status = 0;
+  const std::string out = qf::test::runProgram(QUILLFEN_BINARY, "--headless --autoplay --levels 1..20", status);
+  ASSERT_EQ(status, 0) << out;
+  std::vector<json> lines;
+  for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(json::parse(out.substr(at, end - at)));
+  ASSERT_EQ(lines.size(), 21u) << out;
+  for (int level = 1; level <= 20; ++level) {
+    const json& l = lines[static_cast<std::size_t>(level - 1)];
+    EXPECT_EQ(l["level"], level);
+    EXPECT_EQ(l["result"], "completed") << l.dump();
+    EXPECT_EQ(l["try"], 1) << l.dump();
+    EXPECT_GT(l["multiplier"].get<float>(), 1.0f) << l.dump();
+    EXPECT_GT(l["peakInk"].get<float>(), 50.0f) << l.dump();
+  }
+  EXPECT_EQ(lines.back()["completed"], 20);
+}
+
+// What the bot did, recorded, replays to the same outcome, bit for bit.
+TEST_F(PlayLevel, ARecordedBotRunReplaysToTheSameOutcome) {
+  const std::string record = (dir / "bot.json").string();
+  int status = 0;
+  const std::string played =
+      qf::test::runProgram(QUILLFEN_BINARY, "--headless --autoplay --autoplay-skill 0.6 --level 7 --frames 2500 --record " + record, status);
+  ASSERT_EQ(status, 0);
+  const std::string replayed = qf::test::runProgram(QUILLFEN_BINARY, "--headless --level 7 --frames 2500 --script " + record, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(replayed, played);
+  EXPECT_NE(played.find("\"result\":\"completed\""), std::string::npos) << played;
+}
+
 }  // namespace

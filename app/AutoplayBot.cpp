@@ -1,0 +1,133 @@
+#include "AutoplayBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/render/FrameSize.h"
+#include "game/common/Tags.h"
+#include "game/control/GameManager.h"
+#include "game/track/Increaser.h"
+#include "game/track/Plaque.h"
+
+namespace quillfen {
+namespace {
+
+constexpr float kLanePitch = 2.52f;  // the track's columns
+constexpr int kLanes = 9;
+constexpr float kLookAhead = 20.0f;  // units of track a player reads ahead
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(float skill) : skill_(std::clamp(skill, 0.0f, 1.0f)) {}
+
+void AutoplayBot::touch(qf::Engine& engine, int action, glm::vec2 at) {
+  if (auto* input = engine.module<qf::Input>()) input->queue({.action = static_cast<qf::InputAction>(action), .position = at});
+}
+
+float AutoplayBot::bestLane(qf::Engine& engine, float runnerX, float runnerZ) const {
+  float worth[kLanes] = {};
+  auto laneOf = [](float x) { return std::clamp(static_cast<int>(std::lround(x / kLanePitch)) + kLanes / 2, 0, kLanes - 1); };
+  auto add = [&](const qf::GameObject& o, float value) {
+    const glm::vec3 p = o.transform().position();
+    const float ahead = p.z - runnerZ;
+    if (ahead < 1.0f || ahead > kLookAhead) return;
+    // Nearer counts more; the roller is wider than a lane, so the lanes beside count half.
+    const float w = value * (1.0f - ahead / (kLookAhead * 1.5f));
+    const int lane = laneOf(p.x);
+    worth[lane] += w;
+  };
+  qf::Scene& scene = engine.scene();
+  for (qf::GameObject* d : scene.findAllWithTag(Tags::Diams)) add(*d, 2.0f);
+  for (qf::GameObject* g : scene.findAllWithTag(Tags::Increaser))
+    if (const auto* inc = g->getComponent<Increaser>()) add(*g, inc->isIncrease ? 3.0f : -20.0f);
+  for (qf::GameObject* t : scene.findAllWithTag(Tags::Plaque))
+    if (const auto* p = t->getComponent<Plaque>(); p && p->isMalus) add(*t, -3.0f);
+  // The best lane; among equals the one nearest the runner (no zigzag for nothing).
+  int best = laneOf(runnerX);
+  for (int lane = 0; lane < kLanes; ++lane) {
+    const float margin = std::abs(lane - laneOf(runnerX)) * 0.15f;  // moving costs a little
+    if (worth[lane] - margin > worth[best] + 1e-3f) best = lane;
+  }
+  return static_cast<float>(best - kLanes / 2) * kLanePitch;
+}
+
+void AutoplayBot::afterLateUpdate(qf::Engine& engine) {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return;
+  if (gm->objectId() != level_) {  // a new level (or the retry of one)
+    level_ = gm->objectId();
+    phase_ = Phase::Waiting;
+    pressed_ = false;
+    frame_ = 0;
+    decisions_.clear();
+  }
+  ++frame_;
+  const glm::vec2 frame(qf::frameSize(engine));
+  const glm::vec2 centre(frame.x * 0.5f, frame.y * 0.3f);
+  constexpr int kPress = static_cast<int>(qf::InputAction::Press), kDrag = static_cast<int>(qf::InputAction::Drag),
+                kRelease = static_cast<int>(qf::InputAction::Release);
+
+  if (GameManager::levelCompleted || GameManager::gameOver) {
+    if (phase_ != Phase::Ended) {
+      phase_ = Phase::Ended;
+      endedAt_ = frame_;
+      if (pressed_) touch(engine, kRelease, centre);
+      pressed_ = false;
+    }
+    // A short look at the result, then a tap goes on (or retries).
+    if (frame_ - endedAt_ == 45) {
+      touch(engine, kPress, centre);
+      touch(engine, kRelease, centre);
+    }
+    return;
+  }
+  switch (phase_) {
+    case Phase::Waiting:
+      if (frame_ >= 10) {  // the first touch starts the run; the finger stays down to steer
+        touch(engine, kPress, centre);
+        pressed_ = true;
+        phase_ = Phase::Running;
+      }
+      return;
+    case Phase::Running: {
+      if (gm->isModeLancer) {
+        touch(engine, kRelease, centre);
+        pressed_ = false;
+        phase_ = Phase::Throwing;
+        return;
+      }
+      const qf::GameObject* runner = engine.scene().findWithTag(Tags::Player);
+      if (!runner) return;
+      const glm::vec3 at = runner->transform().position();
+      // What the player decided a reaction time ago, aimed with an error.
+      noise_ = noise_ * 1664525u + 1013904223u;
+      const float error = (static_cast<float>(noise_ >> 8) / 16777216.0f - 0.5f) * 5.0f * (1.0f - skill_);
+      decisions_.push_back(bestLane(engine, at.x, at.z) + error);
+      const auto delay = static_cast<std::size_t>(std::lround((1.0f - skill_) * 20.0f));
+      if (decisions_.size() <= delay) return;
+      const float target = decisions_.front();
+      decisions_.pop_front();
+      // Full deflection far from the target, easing in near it, straight ahead on it.
+      const float offset = target - at.x;
+      const float deflection = std::abs(offset) < 0.3f ? 0.0f : std::clamp(offset / 2.0f, -1.0f, 1.0f);
+      touch(engine, kDrag, centre + glm::vec2(deflection * frame.x * 0.2f, 0.0f));
+      return;
+    }
+    case Phase::Throwing: {
+      const int every = 4 + static_cast<int>(std::lround((1.0f - skill_) * 16.0f));
+      if (!gm->isBlockPOwer && frame_ % every == 0) {
+        touch(engine, kPress, centre);
+        touch(engine, kRelease, centre);
+      }
+      return;
+    }
+    case Phase::Ended:
+      return;
+  }
+}
+
+}  // namespace quillfen

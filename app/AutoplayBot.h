@@ -1,0 +1,45 @@
+#pragma once
+// AutoplayBot: plays the game through the input layer only, as a finger would: presses, drags
+// and taps queued into Input (so --record captures them and a replay gives the same run). It
+// looks at what a player sees, the objects on the track ahead of the runner (diamonds, grow and
+// shrink gates, pink tiles), picks the lane worth most, steers there with the joystick, taps the
+// power gauge and taps to go on after the popup or a loss.
+//
+// `skill` (0..1) is how well it plays: its reaction delay (up to 20 frames at 0), the error of
+// its aim (up to 2.5 units across), and its tapping rate on the gauge (every 4 frames at 1,
+// every 20 at 0). The same level, skill and frame times give the same run.
+
+#include <cstdint>
+#include <deque>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/EngineModule.h"
+#include "engine/core/Object.h"
+
+namespace quillfen {
+
+class AutoplayBot final : public qf::EngineModule {
+ public:
+  explicit AutoplayBot(float skill);
+
+  /// Decides this frame's touches (applied by Input at the next frame).
+  void afterLateUpdate(qf::Engine& engine) override;
+
+ private:
+  enum class Phase { Waiting, Running, Throwing, Ended };
+
+  void touch(qf::Engine& engine, int action, glm::vec2 at);
+  [[nodiscard]] float bestLane(qf::Engine& engine, float runnerX, float runnerZ) const;
+
+  float skill_;
+  qf::ObjectId level_{};  // the GameManager of the level being played (a new level gets a new one)
+  Phase phase_ = Phase::Waiting;
+  bool pressed_ = false;
+  std::int64_t frame_ = 0;         // frames into the level
+  std::int64_t endedAt_ = 0;       // frame the level ended
+  std::deque<float> decisions_;    // target x, delayed by the reaction time
+  std::uint32_t noise_ = 1;        // aim error, from a fixed sequence
+};
+
+}  // namespace quillfen

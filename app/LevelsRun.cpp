@@ -1,0 +1,84 @@
+#include "LevelsRun.h"
+
+#include <cstdio>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "LevelOutcome.h"
+#include "OptionValues.h"
+#include "engine/core/Engine.h"
+#include "engine/services/SettingsStore.h"
+#include "game/common/SettingsKeys.h"
+
+namespace quillfen {
+namespace {
+
+struct Tally {
+  int completed = 0, lostTries = 0, skipped = 0;
+  long long frames = 0;
+  double wallSeconds = 0.0;
+  int diamonds = 0;
+  std::map<int, int> losses;  // per level
+};
+Tally tally;
+
+}  // namespace
+
+bool parseLevelRange(const std::string& text, LevelsRunDesc& out) {
+  const auto dots = text.find("..");
+  if (dots == std::string::npos) return false;
+  const auto a = wholeNumber(text.substr(0, dots), 1, 1'000'000'000);
+  const auto b = wholeNumber(text.substr(dots + 2), 1, 1'000'000'000);
+  if (!a || !b || *a > *b) return false;
+  out.first = static_cast<int>(*a);
+  out.last = static_cast<int>(*b);
+  return true;
+}
+
+void installLevelsRun(qf::Engine& engine, LevelOutcome& outcome, const LevelsRunDesc& desc) {
+  (void)engine;
+  outcome.onFinished = [desc](qf::Engine& e, const FinishedLevel& f) {
+    int& losses = tally.losses[f.level];
+    if (!f.completed) ++losses;
+    const bool skip = !f.completed && losses >= desc.tries;
+    nlohmann::ordered_json j;
+    j["level"] = f.level;
+    j["result"] = f.completed ? "completed" : skip ? "skipped" : "lost";
+    j["try"] = f.completed ? losses + 1 : losses;
+    j["score"] = f.score;
+    j["multiplier"] = f.multiplier;
+    j["diamonds"] = f.diamondsWon;
+    j["peakInk"] = f.peakInk;
+    j["frames"] = f.framesPlayed;
+    j["wallSeconds"] = f.wallSeconds;
+    std::printf("%s\n", j.dump().c_str());
+    std::fflush(stdout);
+    tally.frames += f.framesPlayed;
+    tally.wallSeconds += f.wallSeconds;
+    tally.diamonds += f.diamondsWon;
+    if (f.completed) ++tally.completed;
+    if (!f.completed) ++tally.lostTries;
+    if (skip) {
+      ++tally.skipped;
+      // The retry tap reloads the scene, which reads the level from the session's store.
+      if (auto* store = e.module<qf::SettingsStore>()) store->setInt(SettingsKeys::CurrentLevelIndex, f.level + 1);
+    }
+    if ((f.completed || skip) && f.level >= desc.last) e.requestQuit(0);
+  };
+}
+
+std::string levelsRunSummary() {
+  nlohmann::ordered_json j;
+  j["summary"] = true;
+  j["completed"] = tally.completed;
+  j["lostTries"] = tally.lostTries;
+  j["skipped"] = tally.skipped;
+  j["diamonds"] = tally.diamonds;
+  j["frames"] = tally.frames;
+  j["wallSeconds"] = tally.wallSeconds;
+  j["simulatedPerWallSecond"] = tally.wallSeconds > 0.0 ? static_cast<double>(tally.frames) / 60.0 / tally.wallSeconds : 0.0;
+  return j.dump();
+}
+
+}  // namespace quillfen

@@ -1,0 +1,33 @@
+#pragma once
+// Many levels in one session (`--autoplay --levels A..B`): the game's own reloads and taps carry
+// the session from level to level. A completed level goes on to the next; a lost one is retried,
+// and after `tries` losses the session skips it (the in-memory store of the session moves on to
+// the next level: nothing the player keeps is touched). One JSON line is printed per level that
+// ends, and a summary at the end.
+
+#include <string>
+
+namespace qf {
+class Engine;
+}  // namespace qf
+
+namespace quillfen {
+
+class LevelOutcome;
+
+struct LevelsRunDesc {
+  int first = 1;
+  int last = 1;
+  int tries = 3;  ///< losses of one level before it is skipped
+};
+
+/// Reads "A..B" (A <= B, whole numbers from 1); false for anything else.
+[[nodiscard]] bool parseLevelRange(const std::string& text, LevelsRunDesc& out);
+
+/// Prints each ended level, applies the retry rule and quits after the last level.
+void installLevelsRun(qf::Engine& engine, LevelOutcome& outcome, const LevelsRunDesc& desc);
+
+/// The summary line of the session.
+[[nodiscard]] std::string levelsRunSummary();
+
+}  // namespace quillfen
