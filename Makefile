@@ -7,7 +7,7 @@ BUILD_DIR := build/$(PRESET)
 ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build play test test-sanitize bench clean
+.PHONY: all deps configure build play test test-sanitize bench balance clean
 
 all: build
 
@@ -34,6 +34,10 @@ test-sanitize:
 
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
+
+# The autoplay bot over levels 1..100 at three skills: build/balance/balance.csv and .png.
+balance: build
+	@scripts/balance-report --binary $(BUILD_DIR)/app/quillfen --out build/balance $(ARGS)
 
 clean:
 	rm -rf build
