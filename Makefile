@@ -7,7 +7,7 @@ BUILD_DIR := build/$(PRESET)
 ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build play test test-sanitize bench balance clean
+.PHONY: all deps configure build play test test-sanitize test-clang bench balance clean
 
 all: build
 
@@ -31,6 +31,10 @@ test: build
 # allocations would drown the leak report in what is not ours).
 test-sanitize:
 	@$(MAKE) --no-print-directory test PRESET=asan CTEST_ARGS="-LE gl"
+
+# Every test, built with clang (the phone toolchains' compiler).
+test-clang:
+	@$(MAKE) --no-print-directory test PRESET=clang
 
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)

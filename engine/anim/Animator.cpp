@@ -146,7 +146,8 @@ void Animator::bindCurves() {
     const FieldKind wanted = c.property == AnimProperty::Float ? FieldKind::Float : FieldKind::Color;
     for (const auto& comp : obj->components()) {
       if (!comp || comp->isDestroying()) continue;
-      const TypeInfo* info = TypeRegistry::global().find(std::type_index(typeid(*comp)));
+      const Component& component = *comp;
+      const TypeInfo* info = TypeRegistry::global().find(std::type_index(typeid(component)));
       if (!info || (!c.component.empty() && info->name != c.component)) continue;
       if (isColorProperty(c.property))
         if (const ColorBinding* binding = AnimBindings::global().color(info->name)) {

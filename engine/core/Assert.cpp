@@ -5,10 +5,9 @@
 
 namespace qf {
 
-void assertFailed(std::string_view condition, std::string_view message, std::source_location where) {
-  std::fprintf(stderr, "%s:%u: assertion failed: %.*s (%.*s)\n", where.file_name(),
-               static_cast<unsigned>(where.line()), static_cast<int>(condition.size()), condition.data(),
-               static_cast<int>(message.size()), message.data());
+void assertFailed(std::string_view condition, std::string_view message, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: assertion failed: %.*s (%.*s)\n", file, line, static_cast<int>(condition.size()),
+               condition.data(), static_cast<int>(message.size()), message.data());
   std::abort();
 }
 

@@ -16,6 +16,8 @@ const std::string& GameObject::untagged() {
   return none;
 }
 
+const std::type_info& GameObject::dynamicTypeOf(const Component& c) { return typeid(c); }
+
 GameObject::~GameObject() {
   // Children first, then components, so nothing outlives what it is attached to.
   children_.clear();

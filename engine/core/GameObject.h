@@ -157,9 +157,11 @@ class GameObject final : public Object {
   /// type_info object (one per type in a program) settles those without a dynamic_cast.
   template <class T>
   static T* componentAs(Component* c) {
-    if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c);
+    if (&dynamicTypeOf(*c) == &typeid(T)) return static_cast<T*>(c);
     return dynamic_cast<T*>(c);
   }
+  // typeid(c), where Component is a complete type (this header only declares it).
+  static const std::type_info& dynamicTypeOf(const Component& c);
 
   static const std::string& untagged();
   void compactChildren() const;

@@ -55,7 +55,9 @@ void HandleTable::grow() {
   if (size == 0) size = 1;  // reserve the null handle's slot
 }
 
-void HandleTable::releasedTwice() { assertFailed("slot.generation == id.generation && slot.object", "handle released twice"); }
+void HandleTable::releasedTwice() {
+  assertFailed("slot.generation == id.generation && slot.object", "handle released twice", __FILE__, __LINE__);
+}
 
 }  // namespace detail
 

@@ -106,7 +106,8 @@ class Object {
   /// Over-aligned types bypass the lists, in both directions.
   static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
   static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
-    ::operator delete(block, size, align);
+    (void)size;  // the unsized form: sized deallocation is optional (clang leaves it off)
+    ::operator delete(block, align);
   }
   /// Placement forms stay available (a class-level operator new would hide them).
   static void* operator new(std::size_t, void* where) noexcept { return where; }

@@ -44,7 +44,8 @@ int invokeOperation(GameObject& target, const OperationCallDesc& call) {
   std::vector<Pending> pending;
   for (const auto& c : target.components()) {
     if (!c || c->isDestroying()) continue;
-    const TypeInfo* info = TypeRegistry::global().find(std::type_index(typeid(*c)));
+    const Component& component = *c;
+    const TypeInfo* info = TypeRegistry::global().find(std::type_index(typeid(component)));
     if (!info) continue;
     if (!call.componentType.empty() && info->name != call.componentType) continue;
     if (const OperationInfo* op = info->schema.operation(call.operation)) {

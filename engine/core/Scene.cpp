@@ -389,7 +389,8 @@ GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyStat
   state.ids.emplace_back(std::bit_cast<std::uint64_t>(src.objectId()), &copy);
   copy.components_.reserve(src.components_.size());
   for (const auto& c : src.components_) {
-    const TypeInfo* info = TypeRegistry::global().find(typeid(*c));
+    const Component& component = *c;
+    const TypeInfo* info = TypeRegistry::global().find(typeid(component));
     QF_ASSERT(info, "copying a component whose type is not registered");
     Component& attached = copy.attachComponent(info->clone(*c));
     state.ids.emplace_back(std::bit_cast<std::uint64_t>(c->objectId()), &attached);

@@ -545,7 +545,10 @@ struct ObjectPlan::Impl {
       }
     };
     if (at.live) {
-      for (const auto& c : at.live->components()) consider(c.get(), TypeRegistry::global().find(std::type_index(typeid(*c))), kNone);
+      for (const auto& c : at.live->components()) {
+        const Component& component = *c;
+        consider(c.get(), TypeRegistry::global().find(std::type_index(typeid(component))), kNone);
+      }
     } else {
       const PlannedObject& o = files[at.file].objects[at.object];
       for (std::size_t i = 0; i < o.components.size(); ++i) consider(o.components[i].raw, o.components[i].type, o.firstComponent + i);
