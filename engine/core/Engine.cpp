@@ -59,7 +59,11 @@ void Engine::step(float dt) {
   // 6. destruction, scene switch
   s.flushDestroyed();
   for (auto& m : modules_) m.module->endFrame(*this);
+  const auto loadsBefore = scenes_.loadCount();
   scenes_.applyPending();
+  // A new scene starts its fixed-step clock afresh: its first frames step the same physics
+  // whatever the scene before it left in the accumulator (a level plays the same run after run).
+  if (scenes_.loadCount() != loadsBefore) fixedAccumulator_ = 0.0;
 }
 
 void Engine::run(int frames, float dt) {

@@ -99,6 +99,7 @@ struct PhysicsServer::Impl {
   std::vector<std::uint32_t> freeSlots;
   std::vector<std::uint32_t> pendingStatics;
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  bool used = false;  // a body was ever made in this Bullet world
 
   Impl() {
     // Pairs are found once per step, tree against tree, instead of at every insertion.
@@ -267,10 +268,25 @@ PhysicsServer::PhysicsServer() : impl_(std::make_unique<Impl>()) {}
 
 PhysicsServer::~PhysicsServer() = default;
 
+void PhysicsServer::startAfreshIfEmpty() {
+  if (liveCount_ != 0 || !impl_->used) return;
+  // Bullet keeps history in an emptied world (proxy ids that order its pair cache, its trees'
+  // shapes), and with it the order of contacts and of the solver: a level would play a little
+  // differently after others than at the start of a process. An empty world starts afresh.
+  auto fresh = std::make_unique<Impl>();
+  fresh->slots = std::move(impl_->slots);  // all dead: generations carry on, old handles stay stale
+  for (auto i = static_cast<std::uint32_t>(fresh->slots.size()) - 1; i >= 1; --i) fresh->freeSlots.push_back(i);  // lowest first
+  fresh->gravity = impl_->gravity;
+  fresh->world.setGravity(toBt(fresh->gravity));
+  impl_ = std::move(fresh);
+}
+
 PhysicsBody PhysicsServer::createBody(const BodyDesc& desc) {
   QF_ASSERT(desc.layer >= 0 && desc.layer <= 31, "layer must be 0..31");
   QF_ASSERT(desc.kind != BodyKind::Dynamic || desc.mass > 0.0f, "a dynamic body needs a positive mass");
+  startAfreshIfEmpty();
   Impl& m = *impl_;
+  m.used = true;
   std::uint32_t index;
   if (!m.freeSlots.empty()) {
     index = m.freeSlots.back();

@@ -10,6 +10,8 @@
 //    updates, so a step touches only the few moving bodies.
 //  - Bodies of one family (the colliders moving with one rigid body or character) never collide
 //    or pair with each other.
+//  - A world that has become empty (a scene switch) starts afresh at its next body, so what
+//    happens in it never depends on what ran in it before.
 //
 // Handles are {index, generation}; zero is null and a destroyed body's handle reads as invalid.
 // Units are world units and seconds; rotations are unit quaternions.
@@ -175,6 +177,7 @@ class PhysicsServer {
 
  private:
   struct Impl;
+  void startAfreshIfEmpty();
   std::unique_ptr<Impl> impl_;
   std::size_t liveCount_ = 0;
 };
