@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "LevelOutcome.h"
@@ -13,6 +15,16 @@
 
 namespace quillfen {
 namespace {
+
+// Resident memory of the process in KiB (Linux; 0 where /proc is not there).
+long residentKiB() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long pages = 0, resident = 0;
+  const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return n == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
 
 struct Tally {
   int completed = 0, lostTries = 0, skipped = 0;
@@ -52,6 +64,7 @@ void installLevelsRun(qf::Engine& engine, LevelOutcome& outcome, const LevelsRun
     j["peakInk"] = f.peakInk;
     j["frames"] = f.framesPlayed;
     j["wallSeconds"] = f.wallSeconds;
+    j["rssKiB"] = residentKiB();
     std::printf("%s\n", j.dump().c_str());
     std::fflush(stdout);
     tally.frames += f.framesPlayed;

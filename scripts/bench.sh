@@ -14,4 +14,18 @@ while IFS= read -r exe; do
     *) "$exe" "$@" || status=1 ;;
   esac
 done < <(find "$build/bench" -type f -name '*_bench' -perm -u+x | sort)
+# The whole game over many levels in one process: real time and memory (flat after the first ten).
+if [ -x "$build/app/quillfen" ]; then
+  echo "== autoplay, levels 1..200 in one process"
+  "$build/app/quillfen" --headless --autoplay --levels 1..200 2>/dev/null | /usr/bin/python3 -c '
+import json, sys
+rows = [json.loads(l) for l in sys.stdin]
+levels = [r for r in rows if not r.get("summary")]
+s = rows[-1]
+after10 = [r["rssKiB"] for r in levels if r["level"] > 10]
+base = next(r["rssKiB"] for r in levels if r["level"] >= 10)
+print("simulated time / wall time: %.0fx (goal >= 100x)" % s["simulatedPerWallSecond"])
+print("resident memory at level 10: %d KiB; after: %d..%d KiB, growth %+d KiB (goal within 1024)"
+      % (base, min(after10), max(after10), max(after10) - base))' || status=1
+fi
 exit $status
