@@ -314,16 +314,20 @@ void GlRenderBackend::draw(const DrawList& list, GlyphAtlas& atlas, const SceneL
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
   const glm::vec3 fogColor(sky.r, sky.g, sky.b);
+  // The uniforms every program of the 3D scene shares: the view and the fog into the sky.
+  auto useInScene = [&](GlProgram& program) {
+    program.use();
+    glUniformMatrix4fv(program.uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    glUniform3fv(program.uniform("u_cameraPos"), 1, glm::value_ptr(v.cameraPosition));
+    glUniform3fv(program.uniform("u_fogColor"), 1, glm::value_ptr(fogColor));
+    glUniform2fv(program.uniform("u_fogRange"), 1, glm::value_ptr(v.fogRange));
+  };
   if (v.hasCamera) {
     g.uploadInstances(list.instances);
-    g.meshProgram.use();
-    glUniformMatrix4fv(g.meshProgram.uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-    glUniform3fv(g.meshProgram.uniform("u_cameraPos"), 1, glm::value_ptr(v.cameraPosition));
+    useInScene(g.meshProgram);
     glUniform3fv(g.meshProgram.uniform("u_toSun"), 1, glm::value_ptr(light.toSun));
     glUniform3fv(g.meshProgram.uniform("u_sun"), 1, glm::value_ptr(light.sun));
     glUniform3fv(g.meshProgram.uniform("u_ambient"), 1, glm::value_ptr(light.ambient));
-    glUniform3fv(g.meshProgram.uniform("u_fogColor"), 1, glm::value_ptr(fogColor));
-    glUniform2fv(g.meshProgram.uniform("u_fogRange"), 1, glm::value_ptr(v.fogRange));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -363,13 +367,9 @@ void GlRenderBackend::draw(const DrawList& list, GlyphAtlas& atlas, const SceneL
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.particles.size() * sizeof(ParticleVertex)), list.particles.data(),
                      GL_STREAM_DRAW);
         g.instanceCapacity = static_cast<GLsizeiptr>(list.particles.size() * sizeof(ParticleVertex));
-        g.particleProgram.use();
-        glUniformMatrix4fv(g.particleProgram.uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-        glUniform3fv(g.particleProgram.uniform("u_cameraPos"), 1, glm::value_ptr(v.cameraPosition));
+        useInScene(g.particleProgram);
         glUniform3fv(g.particleProgram.uniform("u_right"), 1, glm::value_ptr(v.cameraRight));
         glUniform3fv(g.particleProgram.uniform("u_up"), 1, glm::value_ptr(v.cameraUp));
-        glUniform3fv(g.particleProgram.uniform("u_fogColor"), 1, glm::value_ptr(fogColor));
-        glUniform2fv(g.particleProgram.uniform("u_fogRange"), 1, glm::value_ptr(v.fogRange));
         glDisable(GL_CULL_FACE);
         glBindVertexArray(g.particleVao);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, centerSize)));
@@ -381,11 +381,7 @@ void GlRenderBackend::draw(const DrawList& list, GlyphAtlas& atlas, const SceneL
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         blending = true;
-        g.textProgram.use();
-        glUniformMatrix4fv(g.textProgram.uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-        glUniform3fv(g.textProgram.uniform("u_cameraPos"), 1, glm::value_ptr(v.cameraPosition));
-        glUniform3fv(g.textProgram.uniform("u_fogColor"), 1, glm::value_ptr(fogColor));
-        glUniform2fv(g.textProgram.uniform("u_fogRange"), 1, glm::value_ptr(v.fogRange));
+        useInScene(g.textProgram);
         glUniform1i(g.textProgram.uniform("u_atlas"), 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, g.atlasTexture);
