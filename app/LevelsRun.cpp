@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,17 @@
 
 namespace quillfen {
 namespace {
+
+// Heap in use in KiB: what the program holds, whatever the allocator keeps around it (glibc; 0
+// elsewhere). Resident memory swings with what the allocator caches; this is what would creep
+// if the program leaked.
+long heapKiB() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+  return static_cast<long>(mallinfo2().uordblks / 1024);
+#else
+  return 0;
+#endif
+}
 
 // Resident memory of the process in KiB (Linux; 0 where /proc is not there).
 long residentKiB() {
@@ -65,6 +77,7 @@ void installLevelsRun(qf::Engine& engine, LevelOutcome& outcome, const LevelsRun
     j["frames"] = f.framesPlayed;
     j["wallSeconds"] = f.wallSeconds;
     j["rssKiB"] = residentKiB();
+    j["heapKiB"] = heapKiB();
     std::printf("%s\n", j.dump().c_str());
     std::fflush(stdout);
     tally.frames += f.framesPlayed;

@@ -22,10 +22,11 @@ import json, sys
 rows = [json.loads(l) for l in sys.stdin]
 levels = [r for r in rows if not r.get("summary")]
 s = rows[-1]
-after10 = [r["rssKiB"] for r in levels if r["level"] > 10]
-base = next(r["rssKiB"] for r in levels if r["level"] >= 10)
 print("simulated time / wall time: %.0fx (goal >= 100x)" % s["simulatedPerWallSecond"])
-print("resident memory at level 10: %d KiB; after: %d..%d KiB, growth %+d KiB (goal within 1024)"
-      % (base, min(after10), max(after10), max(after10) - base))' || status=1
+for key, what in (("heapKiB", "heap in use"), ("rssKiB", "resident memory")):
+    after10 = [r[key] for r in levels if r["level"] > 10]
+    base = next(r[key] for r in levels if r["level"] >= 10)
+    print("%s at level 10: %d KiB; after: %d..%d KiB, growth %+d KiB (goal within 1024)"
+          % (what, base, min(after10), max(after10), max(after10) - base))' || status=1
 fi
 exit $status
