@@ -24,8 +24,8 @@ constexpr float kLookAhead = 20.0f;  // units of track a player reads ahead
 
 AutoplayBot::AutoplayBot(float skill) : skill_(std::clamp(skill, 0.0f, 1.0f)) {}
 
-void AutoplayBot::touch(qf::Engine& engine, int action, glm::vec2 at) {
-  if (auto* input = engine.module<qf::Input>()) input->queue({.action = static_cast<qf::InputAction>(action), .position = at});
+void AutoplayBot::touch(qf::Engine& engine, qf::InputAction action, glm::vec2 at) {
+  if (auto* input = engine.module<qf::Input>()) input->queue({.action = action, .position = at});
 }
 
 float AutoplayBot::bestLane(qf::Engine& engine, float runnerX, float runnerZ) const {
@@ -68,8 +68,7 @@ void AutoplayBot::afterLateUpdate(qf::Engine& engine) {
   ++frame_;
   const glm::vec2 frame(qf::frameSize(engine));
   const glm::vec2 centre(frame.x * 0.5f, frame.y * 0.3f);
-  constexpr int kPress = static_cast<int>(qf::InputAction::Press), kDrag = static_cast<int>(qf::InputAction::Drag),
-                kRelease = static_cast<int>(qf::InputAction::Release);
+  constexpr auto kPress = qf::InputAction::Press, kDrag = qf::InputAction::Drag, kRelease = qf::InputAction::Release;
 
   if (GameManager::levelCompleted || GameManager::gameOver) {
     if (phase_ != Phase::Ended) {

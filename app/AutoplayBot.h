@@ -16,6 +16,7 @@
 
 #include "engine/core/EngineModule.h"
 #include "engine/core/Object.h"
+#include "engine/input/InputEvent.h"
 
 namespace quillfen {
 
@@ -29,7 +30,7 @@ class AutoplayBot final : public qf::EngineModule {
  private:
   enum class Phase { Waiting, Running, Throwing, Ended };
 
-  void touch(qf::Engine& engine, int action, glm::vec2 at);
+  static void touch(qf::Engine& engine, qf::InputAction action, glm::vec2 at);
   [[nodiscard]] float bestLane(qf::Engine& engine, float runnerX, float runnerZ) const;
 
   float skill_;

@@ -60,8 +60,7 @@ bool parseLevelRange(const std::string& text, LevelsRunDesc& out) {
   return true;
 }
 
-void installLevelsRun(qf::Engine& engine, LevelOutcome& outcome, const LevelsRunDesc& desc) {
-  (void)engine;
+void installLevelsRun(LevelOutcome& outcome, const LevelsRunDesc& desc) {
   outcome.onFinished = [desc](qf::Engine& e, const FinishedLevel& f) {
     int& losses = tally.losses[f.level];
     if (!f.completed) ++losses;

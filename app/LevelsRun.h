@@ -25,7 +25,7 @@ struct LevelsRunDesc {
 [[nodiscard]] bool parseLevelRange(const std::string& text, LevelsRunDesc& out);
 
 /// Prints each ended level, applies the retry rule and quits after the last level.
-void installLevelsRun(qf::Engine& engine, LevelOutcome& outcome, const LevelsRunDesc& desc);
+void installLevelsRun(LevelOutcome& outcome, const LevelsRunDesc& desc);
 
 /// The summary line of the session.
 [[nodiscard]] std::string levelsRunSummary();

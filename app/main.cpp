@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
                                   });
   if (opt.autoplay) engine.addModule<quillfen::AutoplayBot>(opt.autoplaySkill);
   if (opt.levels)
-    if (auto* outcome = engine.module<quillfen::LevelOutcome>()) quillfen::installLevelsRun(engine, *outcome, *opt.levels);
+    if (auto* outcome = engine.module<quillfen::LevelOutcome>()) quillfen::installLevelsRun(*outcome, *opt.levels);
   if (int code = platform.attachRenderer(engine); code != 0) return code;
   // Every component type must be registered before the templates are read.
   quillfen::registerGameComponentTypes();
