@@ -16,9 +16,14 @@
 #include "game/ink/IncreaseEncre.h"
 #include "game/generation/PlaqueGenerator.h"
 #include "game/generation/RandomNumberSeed.h"
+#include "game/prototypes/CombatSystem.h"
+#include "game/prototypes/Dog.h"
+#include "game/prototypes/PowerMeter.h"
+#include "game/prototypes/PowerMeterView.h"
 #include "game/track/BonusXP.h"
 #include "game/track/ChangeColor.h"
 #include "game/track/Diams.h"
+#include "game/track/HelperGeneration.h"
 #include "game/track/Increaser.h"
 #include "game/track/Plaque.h"
 #include "game/track/Wall.h"
@@ -52,4 +57,10 @@ void registerGameTypes() {
   types.add<ChangeColor>("ChangeColor");
   types.add<initColorEffect>("initColorEffect");
   types.add<Wall>("Wall");
+  types.add<HelperGeneration>("HelperGeneration");
+  // Prototypes.
+  types.add<Dog>("Dog");
+  types.add<PowerMeter>("PowerMeter");
+  types.add<CombatSystem>("CombatSystem");
+  types.add<PowerMeterView>("PowerMeterView");
 }

@@ -461,7 +461,9 @@ void GameManager::describe(qf::SchemaBuilder<GameManager>& s) {
       .field("diams", &GameManager::diams)
       .field("isInvulnarable", &GameManager::isInvulnarable)
       .field("explosionEffect", &GameManager::explosionEffect)
-      .field("isGameStarted", &GameManager::isGameStarted);
+      .field("isGameStarted", &GameManager::isGameStarted)
+      // Private to the game's code, which never changes it; the designer's editor scene sets it.
+      .field("isEditMod", &GameManager::isEditMod);
   s.op("goBonusSpeed", &GameManager::goBonusSpeed)
       .op("goStartInvulnerable", &GameManager::goStartInvulnerable)
       .op("goInvulnerable", &GameManager::goInvulnerable)

@@ -282,7 +282,7 @@ class GameManager : public qf::Behaviour, public InkListener {
   bool isArriveFounded = false;
   float elapsedTime = 0.0f;    // kept from the designer's class; unused
   float actualizeTime = 0.15f;  // kept from the designer's class; unused
-  bool isEditMod = false;       // nothing sets it: edit mode is off in play
+  bool isEditMod = false;       // off in play; a designer's scene turns it on (a scene field)
   bool isValideGameOver = false;  // the lost level has been reported
 
   void measureProgress();

@@ -122,7 +122,7 @@ class LevelWorld {
   Display* display = nullptr;  // with playerInput only
 };
 
-/// Switches the shared GameManager's edit mode (private in the game, and set by nothing there).
+/// Switches the shared GameManager's edit mode as a scene file would.
 void setEditMode(GameManager& gm, bool on);
 
 }  // namespace qf::test
