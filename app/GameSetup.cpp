@@ -18,6 +18,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/Renderer.h"
 #include "engine/services/DataDirectory.h"
 #include "engine/services/AnalyticsClient.h"
 #include "engine/services/SettingsStore.h"
@@ -29,6 +31,7 @@
 #include "game/common/SettingsKeys.h"
 #include "game/control/GameManager.h"
 #include "game/generation/LevelMap.h"
+#include "game/generation/LevelPicture.h"
 #include "game/generation/PlaqueGenerator.h"
 
 namespace quillfen {
@@ -118,7 +121,7 @@ std::string outcomeJson(qf::Engine& engine) {
   return j.dump();
 }
 
-int printLevelMap(qf::Engine& engine, int level, bool text) {
+int printLevelMap(qf::Engine& engine, int level, bool text, const std::string& pngFile) {
   const PlaqueGenerator* generator = nullptr;
   for (const auto& root : engine.scene().rootObjects())
     if ((generator = root->getComponentInChildren<PlaqueGenerator>(true))) break;
@@ -127,6 +130,15 @@ int printLevelMap(qf::Engine& engine, int level, bool text) {
     return 2;
   }
   const LevelMap map = LevelMap::of(*generator, level);
+  if (!pngFile.empty()) {
+    qf::GlyphAtlas atlas(qf::RendererDesc{}.regularFont, qf::RendererDesc{}.boldFont);
+    if (qf::Status s = drawLevelPicture(*generator, level, atlas).writePng(pngFile); !s) {
+      std::fprintf(stderr, "%s\n", s.error().c_str());
+      return 1;
+    }
+    spdlog::info("level picture written to {}", pngFile);
+    return 0;
+  }
   if (text) {
     std::fputs(map.toText().c_str(), stdout);
   } else {

@@ -35,6 +35,7 @@ struct Options {
   quillfen::PlatformOptions platform;  // window, input script/recording, screenshot
   int mapLevel = 0;      // --map: build this level headless and print its map
   bool mapText = false;  // --text: the map as a grid instead of JSON
+  std::string mapPng;    // --png: the map as a picture in this file
   std::optional<int> level;  // --level: play this level, saving nothing
   std::string dataDir;       // --data-dir: where progress is saved
   std::string socialAppId;   // --social-app-id / QUILLFEN_SOCIAL_APP_ID
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
       cli.add_option("--map", mapText, "build level LEVEL headless and print its map as JSON (designer's tool)");
   cli.add_flag("--text", opt.mapText, "with --map: print the track as a grid, one letter a tile, row 0 at the bottom")
       ->needs(mapOption);
+  cli.add_option("--png", opt.mapPng, "with --map: draw the level from above into this PNG file")->needs(mapOption);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -187,7 +189,7 @@ int main(int argc, char** argv) {
   if (const auto* store = engine.module<qf::SettingsStore>(); store && store->persistent())
     spdlog::info("progress is kept in {}", store->file().string());
   platform.run(engine, opt.frames, opt.fps);
-  if (mapTool) return quillfen::printLevelMap(engine, opt.mapLevel, opt.mapText);
+  if (mapTool) return quillfen::printLevelMap(engine, opt.mapLevel, opt.mapText, opt.mapPng);
   const int platformCode = platform.finish(engine);
   if (opt.levels) {
     std::printf("%s\n", quillfen::levelsRunSummary().c_str());

@@ -1,5 +1,7 @@
 #include "engine/render/GlRenderBackend.h"
 
+#include "engine/render/Image.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -18,6 +19,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/render/Image.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/Window.h"
@@ -426,11 +428,6 @@ void GlRenderBackend::draw(const DrawList& list, GlyphAtlas& atlas, const SceneL
 
 Status GlRenderBackend::saveScreenshot(const std::filesystem::path& path, glm::ivec2 frame) const {
   if (frame.x < 1 || gpu_->resolveFbo == 0) return Error{fmt::format("{}: no frame has been drawn yet", path.string())};
-  if (path.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return Error{fmt::format("{}: cannot create the folder: {}", path.string(), ec.message())};
-  }
   const int w = frame.x, h = frame.y;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->resolveFbo);
@@ -442,12 +439,7 @@ Status GlRenderBackend::saveScreenshot(const std::filesystem::path& path, glm::i
   for (int y = 0; y < h; ++y)
     std::copy_n(pixels.data() + static_cast<std::size_t>(h - 1 - y) * stride, stride, rows.data() + static_cast<std::size_t>(y) * stride);
   for (std::size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), w, h, 32, static_cast<int>(stride), SDL_PIXELFORMAT_RGBA32);
-  if (!s) return Error{fmt::format("{}: {}", path.string(), SDL_GetError())};
-  const int rc = IMG_SavePNG(s, path.string().c_str());
-  SDL_FreeSurface(s);
-  if (rc != 0) return Error{fmt::format("{}: cannot write the PNG: {}", path.string(), IMG_GetError())};
-  return {};
+  return writeRgbaPng(path, w, h, rows.data());
 }
 
 }  // namespace
