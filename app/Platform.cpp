@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/PlatformLoop.h"
@@ -13,6 +14,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/services/Display.h"
+#include "game/common/Sounds.h"
 
 namespace quillfen {
 
@@ -55,7 +57,8 @@ int Platform::attachRenderer(qf::Engine& engine) {
   if (options_.headless) {
     // Headless runs play on a phone's screen, 1080 x 2340 (the game then renders at 80 % of it).
     if (!display) display = &engine.addModule<qf::Display>();
-    display->setScreenResolution({1080, 2340});
+    display->setScreenResolution(options_.screenWidth > 0 ? qf::Resolution{options_.screenWidth, options_.screenHeight}
+                                                          : qf::Resolution{1080, 2340});
     // A replay sees the frame size of the recorded session.
     if (const qf::InputScript* s = input_ ? input_->script() : nullptr; s && s->frameSize.x > 0)
       display->pinResolution({s->frameSize.x, s->frameSize.y});
@@ -75,9 +78,20 @@ int Platform::attachRenderer(qf::Engine& engine) {
   const glm::ivec2 desktop = window_->desktopSize();
   qf::Resolution screen = qf::Display::portraitFit({desktop.x, desktop.y * 9 / 10}, 19.5f / 9.0f);
   if (screen.width < 1) screen = {432, 936};
+  if (options_.screenWidth > 0) screen = {options_.screenWidth, options_.screenHeight};
   display->setScreenResolution(screen);
   window_->setSize(screen.width * 4 / 5, screen.height * 4 / 5);
   return 0;
+}
+
+void Platform::openAudio(qf::Engine& engine, const std::filesystem::path& soundsDir) {
+  if (!options_.audio) return;
+  auto& audio = engine.addModule<qf::AudioModule>(qf::AudioDesc{.soundsDir = soundsDir});
+  if (qf::Status s = audio.open(); !s) {
+    spdlog::info("{}; playing without sound", s.error());
+    return;
+  }
+  Sounds::setUp(engine);
 }
 
 std::int64_t Platform::run(qf::Engine& engine, std::int64_t frames, double fps) {

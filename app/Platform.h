@@ -30,6 +30,11 @@ struct PlatformOptions {
   std::string scriptFile;
   std::string recordFile;
   std::string screenshotFile;
+  /// Open the audio device (windowed play; never headless or with --no-audio).
+  bool audio = false;
+  /// The phone screen to play on, pixels (0: headless 1080 x 2340; windowed, the largest
+  /// phone-shaped portrait that fits the desktop). The game renders at 80 % of it.
+  int screenWidth = 0, screenHeight = 0;
 };
 
 class Platform {
@@ -46,6 +51,9 @@ class Platform {
   /// Windowed runs: opens the window and adds the Display (if missing) and the Renderer.
   /// Returns 0, or 1 after printing why no window could be opened.
   int attachRenderer(qf::Engine& engine);
+  /// With the audio option: adds the AudioModule with the sounds of `soundsDir`, opens the
+  /// device and starts the music. Without a device the game plays on, silent (logged once).
+  void openAudio(qf::Engine& engine, const std::filesystem::path& soundsDir);
   /// Runs `frames` frames (negative: headless, the script's length or 60; windowed, until the
   /// window closes) at `fps` when headless. Returns the frames run.
   std::int64_t run(qf::Engine& engine, std::int64_t frames, double fps);

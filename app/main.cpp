@@ -40,6 +40,7 @@ struct Options {
   std::string dataDir;       // --data-dir: where progress is saved
   std::string socialAppId;   // --social-app-id / QUILLFEN_SOCIAL_APP_ID
   bool analyticsExport = false;
+  bool noAudio = false;         // --no-audio: open no audio device in a window either
   bool autoplay = false;        // --autoplay: the bot plays through the input layer
   float autoplaySkill = 1.0f;   // --autoplay-skill
   std::optional<quillfen::LevelsRunDesc> levels;  // --levels A..B (with --autoplay)
@@ -47,14 +48,10 @@ struct Options {
 
 // Finds the assets, reads every template and loads the first scene. A bad file is reported in
 // one line and the program stops with status 2 before anything ran or was saved.
-int loadFirstScene(qf::Engine& engine, const Options& opt, std::shared_ptr<qf::SceneLoader>& loader) {
-  qf::Result<std::filesystem::path> assets = qf::findAssetsDirectory(qf::executableDirectory(), QF_SOURCE_ASSETS_DIR);
-  if (!assets) {
-    std::fprintf(stderr, "%s\n", assets.error().c_str());
-    return 2;
-  }
-  if (int code = quillfen::Platform::loadRenderAssets(assets.value()); code != 0) return code;
-  qf::Result<std::shared_ptr<qf::SceneLoader>> installed = qf::installSceneFiles(engine, assets.value());
+int loadFirstScene(qf::Engine& engine, const Options& opt, const std::filesystem::path& assets,
+                   std::shared_ptr<qf::SceneLoader>& loader) {
+  if (int code = quillfen::Platform::loadRenderAssets(assets); code != 0) return code;
+  qf::Result<std::shared_ptr<qf::SceneLoader>> installed = qf::installSceneFiles(engine, assets);
   if (!installed) {
     std::fprintf(stderr, "%s\n", installed.error().c_str());
     return 2;
@@ -127,8 +124,10 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", opt.dataDir, "folder of the saved progress and the analytics outbox (default: the per-user folder)");
   cli.add_option("--social-app-id", opt.socialAppId, "the social network's application identifier")
       ->envname("QUILLFEN_SOCIAL_APP_ID");
+  cli.add_flag("--no-audio", opt.noAudio, "play without sound, opening no audio device (headless runs never open one)");
   cli.add_flag("--analytics-export", opt.analyticsExport, "print the analytics outbox as JSON lines and exit");
-  std::string skillText, levelsText;
+  std::string skillText, levelsText, screenText;
+  cli.add_option("--screen", screenText, "play on a phone screen of WxH pixels (e.g. 1080x2340; the game renders at 80 % of it)");
   CLI::Option* autoplayOption = cli.add_flag("--autoplay", opt.autoplay, "a bot plays, through the input layer only (touches, drags, taps)");
   cli.add_option("--autoplay-skill", skillText, "how well the bot plays, 0 to 1 (default 1)")->needs(autoplayOption);
   cli.add_option("--levels", levelsText, "with --autoplay: play levels A..B in one session, one outcome line each")
@@ -147,6 +146,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (int code = readNumbers(framesText, fpsText, levelText, mapText, opt); code != 0) return code;
+  if (!screenText.empty()) {
+    const auto x = screenText.find('x');
+    const auto w = x == std::string::npos ? std::nullopt : quillfen::wholeNumber(screenText.substr(0, x), 16, 16384);
+    const auto h = x == std::string::npos ? std::nullopt : quillfen::wholeNumber(screenText.substr(x + 1), 16, 16384);
+    if (!w || !h) return usage("--screen must be WxH, whole numbers from 16 to 16384 (e.g. 1080x2340)");
+    opt.platform.screenWidth = static_cast<int>(*w);
+    opt.platform.screenHeight = static_cast<int>(*h);
+  }
   if (!skillText.empty()) {
     const auto s = quillfen::number(skillText, 0.0, 1.0);
     if (!s) return usage("--autoplay-skill must be a number from 0 to 1");
@@ -169,6 +176,13 @@ int main(int argc, char** argv) {
   }
   opt.platform.headless = opt.headless;
 
+  qf::Result<std::filesystem::path> assets = qf::findAssetsDirectory(qf::executableDirectory(), QF_SOURCE_ASSETS_DIR);
+  if (!assets) {
+    std::fprintf(stderr, "%s\n", assets.error().c_str());
+    return 2;
+  }
+  opt.platform.audio = !opt.headless && !opt.noAudio;
+
   quillfen::Platform platform;  // outlives the engine: the renderer needs its window until the end
   qf::Engine engine(qf::EngineDesc{.headless = opt.headless});
   // Input is the first module; the renderer the last, added before the first scene goes live.
@@ -182,10 +196,11 @@ int main(int argc, char** argv) {
   if (opt.levels)
     if (auto* outcome = engine.module<quillfen::LevelOutcome>()) quillfen::installLevelsRun(*outcome, *opt.levels);
   if (int code = platform.attachRenderer(engine); code != 0) return code;
+  platform.openAudio(engine, assets.value() / "sounds");
   // Every component type must be registered before the templates are read.
   quillfen::registerGameComponentTypes();
   std::shared_ptr<qf::SceneLoader> loader;
-  if (int code = loadFirstScene(engine, opt, loader); code != 0) return code;
+  if (int code = loadFirstScene(engine, opt, assets.value(), loader); code != 0) return code;
   if (const auto* store = engine.module<qf::SettingsStore>(); store && store->persistent())
     spdlog::info("progress is kept in {}", store->file().string());
   platform.run(engine, opt.frames, opt.fps);

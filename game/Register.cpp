@@ -4,7 +4,10 @@
 #include "game/control/GameManager.h"
 #include "game/display/CameraFollow.h"
 #include "game/display/LoadResolution.h"
+#include "game/display/NextLevelLabel.h"
 #include "game/display/ScreenshotManager.h"
+#include "game/display/ShowWhileTouched.h"
+#include "game/display/SoundToggle.h"
 #include "game/finale/EndAnimationGood.h"
 #include "game/finale/RewardEffect.h"
 #include "game/finale/SkillManager.h"
@@ -23,6 +26,7 @@
 #include "game/track/BonusXP.h"
 #include "game/track/ChangeColor.h"
 #include "game/track/Diams.h"
+#include "game/track/GateSymbol.h"
 #include "game/track/HelperGeneration.h"
 #include "game/track/Increaser.h"
 #include "game/track/Plaque.h"
@@ -46,6 +50,9 @@ void registerGameTypes() {
   types.add<LoadResolution>("LoadResolution");
   types.add<CameraFollow>("CameraFollow");
   types.add<ScreenshotManager>("ScreenshotManager");
+  types.add<SoundToggle>("SoundToggle");
+  types.add<NextLevelLabel>("NextLevelLabel");
+  types.add<ShowWhileTouched>("ShowWhileTouched");
   // Level generation and track pieces.
   types.add<PlaqueGenerator>("PlaqueGenerator");
   types.add<RandomNumberSeed>("RandomNumberSeed");
@@ -58,6 +65,7 @@ void registerGameTypes() {
   types.add<initColorEffect>("initColorEffect");
   types.add<Wall>("Wall");
   types.add<HelperGeneration>("HelperGeneration");
+  types.add<GateSymbol>("GateSymbol");
   // Prototypes.
   types.add<Dog>("Dog");
   types.add<PowerMeter>("PowerMeter");

@@ -221,7 +221,13 @@ void DrawList::gatherOverlay(const OverlayList& overlayList, GlyphAtlas& atlas) 
       quadVerts(mn, mx, centre, half, radius, mode, glm::vec2(0.0f), glm::vec2(0.0f), toVec(r->color));
     } else if (const auto* t = std::get_if<OverlayText>(&cmd)) {
       if (t->text.empty() || !(t->fontSize > 0.0f)) continue;
-      const TextLayout layout = atlas.layout(t->text, t->fontSize, t->bold, alignOf(t->align));
+      TextLayout layout = atlas.layout(t->text, t->fontSize, t->bold, alignOf(t->align));
+      if (t->shrinkToFit) {
+        // The outline sits around the glyphs, so it needs room too.
+        const glm::vec2 room = glm::max(t->max - t->min - glm::vec2(2.0f * t->outlineWidth), glm::vec2(1.0f));
+        const float scale = std::min({1.0f, room.x / std::max(layout.size.x, 1.0f), room.y / std::max(layout.size.y, 1.0f)});
+        if (scale < 1.0f) layout = atlas.layout(t->text, t->fontSize * scale, t->bold, alignOf(t->align));
+      }
       const float anchorX = t->align == TextAlign::Left ? t->min.x : t->align == TextAlign::Right ? t->max.x : (t->min.x + t->max.x) * 0.5f;
       const float top = t->valign == TextVAlign::Top      ? t->max.y
                         : t->valign == TextVAlign::Bottom ? t->min.y + layout.size.y

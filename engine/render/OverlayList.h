@@ -60,7 +60,8 @@ struct OverlayRect {
 struct OverlayText {
   /// UTF-8 text. Glyphs the font lacks draw as the font's missing-glyph box.
   std::string text;
-  /// The box the text is aligned in, screen pixels (y up). Text is not clipped or wrapped.
+  /// The box the text is aligned in, screen pixels (y up). Text is not clipped or wrapped; with
+  /// `shrinkToFit` a text too wide or too tall for the box is drawn smaller until it fits.
   glm::vec2 min{0.0f};
   glm::vec2 max{0.0f};
   /// Font size in pixels (the em size, as text styles give it; lines are about 1.17 x this apart).
@@ -72,6 +73,7 @@ struct OverlayText {
   /// Outline thickness in pixels (0: none), drawn under the text in `outlineColor`.
   float outlineWidth = 0.0f;
   Color outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+  bool shrinkToFit = false;
 };
 
 /// One overlay command.

@@ -22,6 +22,7 @@ void Text::draw(OverlayList& out, const ScreenRect& rect, float pixelScale) cons
                                                           : TextVAlign::Middle;
   t.outlineWidth = outline ? outlineWidth * pixelScale : 0.0f;
   t.outlineColor = outlineColor;
+  t.shrinkToFit = shrinkToFit;
   out.addText(std::move(t));
 }
 
@@ -36,6 +37,7 @@ void Text::describe(SchemaBuilder<Text>& s) {
       .field("outline", &Text::outline)
       .field("outlineWidth", &Text::outlineWidth)
       .field("outlineColor", &Text::outlineColor)
+      .field("shrinkToFit", &Text::shrinkToFit)
       .op("setText", &Text::setText);
 }
 

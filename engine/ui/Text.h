@@ -34,6 +34,8 @@ class Text : public Graphic {
   float outlineWidth = 4.0f;
   /// Outline colour.
   Color outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+  /// Draws a text too big for its rect smaller, so that it fits (never clipped or overflowing).
+  bool shrinkToFit = true;
 
   /// The shown text (UTF-8).
   [[nodiscard]] const std::string& text() const { return text_; }

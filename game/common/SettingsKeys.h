@@ -21,6 +21,8 @@ inline constexpr std::string_view PercentLevelup = "PercentLevelup";
 inline constexpr std::string_view height = "height";
 /// int, default 1 (not yet set): render width in pixels.
 inline constexpr std::string_view width = "width";
+/// int, default 0: 1 when the player turned the sound off.
+inline constexpr std::string_view soundMuted = "soundMuted";
 /// text, default empty: ids of the tiles that carry a diamond (layout tool).
 inline constexpr std::string_view listDiams = "listDiams";
 /// text, default empty: ids of the tiles that carry a size gate (layout tool).

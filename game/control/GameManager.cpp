@@ -26,6 +26,7 @@
 #include "game/common/SettingsKeys.h"
 #include "game/finale/RewardEffect.h"
 #include "game/ink/IncreaseEncre.h"
+#include "game/common/Sounds.h"
 
 namespace {
 
@@ -376,7 +377,12 @@ qf::Routine GameManager::goScorePopup() {
 
 void GameManager::countUp(float from, float to, std::function<void(float)> onValue) {
   if (qf::TweenSystem* tweens = engine().module<qf::TweenSystem>()) {
-    tweens->value({.from = from, .to = to, .duration = 1.0f, .onValue = std::move(onValue), .owner = gameObject()});
+    qf::Engine* e = &engine();
+    auto counting = [e, onValue = std::move(onValue)](float v) {
+      Sounds::play(*e, Sounds::Count);
+      onValue(v);
+    };
+    tweens->value({.from = from, .to = to, .duration = 1.0f, .onValue = std::move(counting), .owner = gameObject()});
   } else {
     onValue(to);  // no tween system (tools, bare tests): show the end value at once
   }

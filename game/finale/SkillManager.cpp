@@ -11,6 +11,7 @@
 #include "game/common/FloatText.h"
 #include "game/common/SettingsKeys.h"
 #include "game/control/GameManager.h"
+#include "game/common/Sounds.h"
 
 void SkillManager::start() {
   if (sliderLevelup && GameManager::instance) sliderLevelup->setValue(GameManager::instance->percentLevelup);
@@ -38,6 +39,7 @@ void SkillManager::increasePower() {
   const int d = store->getInt(SettingsKeys::NbDiams, 0);
   int p = store->getInt(SettingsKeys::PowerStatBonus, 800);
   if (d < amountForPower) return;
+  Sounds::play(engine(), Sounds::Button);
   // The price and what it buys reach the store together (a kill between them would lose the
   // diamonds or keep them with the step bought).
   qf::SettingsStore::Transaction purchase(*store);

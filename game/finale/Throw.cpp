@@ -5,6 +5,7 @@
 #include "engine/core/Schema.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/common/Sounds.h"
 
 void Throw::start() { rb = qf::Ref<qf::Rigidbody>(gameObject().getComponent<qf::Rigidbody>()); }
 
@@ -16,6 +17,7 @@ void Throw::go(float f) {
   rb->setUseGravity(true);
   // In the body's own frame: its forward axis times the force.
   rb->addRelativeForce({0.0f, 0.0f, f});
+  Sounds::play(engine(), Sounds::Throw);
 }
 
 void Throw::describe(qf::SchemaBuilder<Throw>& s) { s.op("go", &Throw::go); }

@@ -7,6 +7,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Image.h"
 #include "game/control/GameManager.h"
+#include "game/common/Sounds.h"
 
 void increasePowerBonus::publish(float v) {
   GameManager* gm = GameManager::instance.get();
@@ -46,6 +47,7 @@ void increasePowerBonus::update() {
     const float from = percent;
     const float to = percent < 1.0f ? percent + 0.1f : 1.0f;
     percent = to;
+    Sounds::play(engine(), Sounds::Tap);
     if (qf::TweenSystem* tweens = engine().module<qf::TweenSystem>()) {
       qf::Ref<increasePowerBonus> self(this);
       tweens->value({.from = from,

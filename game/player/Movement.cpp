@@ -14,6 +14,7 @@
 #include "game/control/GameManager.h"
 #include "game/display/CameraFollow.h"
 #include "game/player/FloatedJoystick.h"
+#include "game/common/Sounds.h"
 
 namespace {
 constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
@@ -72,12 +73,14 @@ void Movement::update() {
 
   if (timeToGoLancer && isFirestLancer && gm->isBlockPOwer && gm->isWaitForScore && !isPopupScoreActived) {
     if (painterSpeed() <= 3.0f) {
+      if (fireWork && !fireWork->activeSelf()) Sounds::play(engine(), Sounds::Firework);
       if (fireWork) fireWork->setActive(true);
       if (fireWorkBottom) fireWorkBottom->setActive(true);
     }
     if (painterSpeed() <= 0.0f) {
       if (fireWork) fireWork->setActive(true);
       isPopupScoreActived = true;
+      Sounds::play(engine(), Sounds::Land);
       gm->startRoutine(gm->goScorePopup());
     }
   }

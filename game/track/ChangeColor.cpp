@@ -16,6 +16,7 @@
 #include "game/generation/SeedMath.h"
 #include "game/track/PaintColor.h"
 #include "game/track/initColorEffect.h"
+#include "game/common/Sounds.h"
 
 int ChangeColor::pickColorIndex(int level) {
   int a = RandomNumberSeed::generateRandomInt(seed::mul(level, 209), 0, 7);
@@ -62,6 +63,7 @@ void ChangeColor::onTriggerEnter(qf::Collider& other) {
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
   setPaintColor(*gm, gm->painterColorOf(ColorWallType));
+  Sounds::play(engine(), Sounds::Wall);
 
   // The burst is parented to the player so that it runs along with it. Without a player there
   // is nowhere to put it; the colour change and the boost still happen.

@@ -7,6 +7,7 @@
 #include "game/common/Tags.h"
 #include "game/control/GameManager.h"
 #include "game/track/initColorEffect.h"
+#include "game/common/Sounds.h"
 
 void Diams::onTriggerEnter(qf::Collider& other) {
   if (isValid || !other.gameObject().compareTag(Tags::Painter)) return;
@@ -14,6 +15,7 @@ void Diams::onTriggerEnter(qf::Collider& other) {
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
   gm->addDiams();
+  Sounds::play(engine(), Sounds::Diamond);
 
   // The burst stays where the diamond was taken (no parent): it does not follow the painter.
   if (const qf::GameObject* burstPf = gm->changeColorEffect.get()) {

@@ -7,6 +7,7 @@
 #include "game/common/Tags.h"
 #include "game/control/GameManager.h"
 #include "game/track/PainterLookup.h"
+#include "game/common/Sounds.h"
 
 void Increaser::start() {
   obj = gameObject();
@@ -26,6 +27,7 @@ void Increaser::onTriggerEnter(qf::Collider& other) {
     isValid = true;
     if (!gm) return;
     gm->decEncre(kShrinkInk);
+    Sounds::play(engine(), Sounds::Shrink);
     if (const qf::GameObject* boomPf = gm->explosionEffect.get()) {
       qf::GameObject& boom = scene().instantiate(*boomPf, transform().position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
       boom.transform().setLocalScale(glm::vec3(kExplosionScale));
@@ -36,6 +38,7 @@ void Increaser::onTriggerEnter(qf::Collider& other) {
     if (!gm) return;
     // A painter at its smallest gets a little more back.
     gm->incEncre(gm->lvlPainter <= 0 ? 4.0f : 3.0f);
+    Sounds::play(engine(), Sounds::Grow);
     if (!gm->getIsEditMod()) scene().destroy(gameObject());
   }
 }

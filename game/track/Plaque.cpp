@@ -10,6 +10,7 @@
 #include "game/control/GameManager.h"
 #include "game/track/PaintColor.h"
 #include "game/track/PainterLookup.h"
+#include "game/common/Sounds.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ void Plaque::onTriggerEnter(qf::Collider& other) {
   if (!isBonus && paint)
     if (qf::SpriteRenderer* top = renderer.get()) top->color = *paint;
   gm->score += 1;
+  Sounds::playPaint(engine());
   // The label reads the colour again: it is the painter's colour of this very moment.
   gm->showPointLabel(currentPaintColor(*gm).value_or(qf::Color{}), kPointLabelOffsetX);
 }
@@ -70,6 +72,7 @@ void Plaque::onTriggerStay(qf::Collider& other) {
   GameManager* gm = GameManager::instance.get();
   if (!gm || gm->isInvulnarable) return;
   gm->decEncre(kMalusDrainPerStep);
+  Sounds::play(engine(), Sounds::Malus);
 }
 
 void Plaque::start() { z_.reset(); }

@@ -8,6 +8,7 @@
 #include "game/common/Tags.h"
 #include "game/control/GameManager.h"
 #include "game/track/PaintColor.h"
+#include "game/common/Sounds.h"
 
 void Wall::release() const {
   for (const qf::Ref<qf::GameObject>& block : blocsObj) {
@@ -37,6 +38,7 @@ void Wall::onTriggerEnter(qf::Collider& other) {
     }
   }
   isExplose = true;
+  Sounds::play(engine(), Sounds::Break);
 }
 
 void Wall::ExploseWall() {

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 int run(const std::string& args, std::string* err = nullptr) {
   // One file per test process: ctest runs tests side by side.
   const fs::path errFile = fs::temp_directory_path() / ("qf-platform-run-" + std::to_string(getpid()) + ".err");
-  const std::string command = std::string(QUILLFEN_BINARY) + " " + args + " >/dev/null 2>" + errFile.string();
+  // Windowed runs too: tests open no audio device.
+  const std::string command = std::string(QUILLFEN_BINARY) + " --no-audio " + args + " >/dev/null 2>" + errFile.string();
   const int status = std::system(command.c_str());
   if (err) {
     std::ifstream in(errFile);

@@ -136,5 +136,32 @@ TEST_F(DrawListTest, WithoutACameraOnlyTheOverlayIsDrawn) {
   EXPECT_FALSE(renderer->saveScreenshot("never.png").ok()) << "no pixels without GL, and it says so";
 }
 
+// A text too wide for its box shrinks into it when asked to, outline included; otherwise it
+// keeps its size and runs out of the box.
+TEST_F(DrawListTest, ShrinkToFitKeepsTextInsideItsBox) {
+  OverlayText label{.text = "NEW HIGHSCORE !", .min = {100, 100}, .max = {260, 160}, .fontSize = 60.0f,
+                    .color = Color{1, 1, 1, 1}, .outlineWidth = 4.0f};
+  auto extent = [&](bool fit) {
+    label.shrinkToFit = fit;
+    world->load([&](Scene& s) { s.createObject("Hud").addComponent<OverlayPainter>().command = label; });
+    world->step();
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const OverlayVertex& v : list().overlay) {
+      lo = glm::min(lo, v.position);
+      hi = glm::max(hi, v.position);
+    }
+    return std::pair(lo, hi);
+  };
+  const auto [wideLo, wideHi] = extent(false);
+  EXPECT_LT(wideLo.x, 100.0f);
+  EXPECT_GT(wideHi.x, 260.0f);
+  const auto [lo, hi] = extent(true);
+  EXPECT_GE(lo.x, 100.0f - 0.5f);
+  EXPECT_LE(hi.x, 260.0f + 0.5f);
+  EXPECT_GE(lo.y, 100.0f - 0.5f);
+  EXPECT_LE(hi.y, 160.0f + 0.5f);
+  EXPECT_GT(hi.x - lo.x, 140.0f) << "it shrinks only as much as it must";
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -1,0 +1,121 @@
+#include "engine/audio/AudioModule.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/core/Engine.h"
+
+namespace qf {
+
+struct AudioModule::Sound {
+  Mix_Chunk* chunk = nullptr;
+  float minInterval = 0.0f;
+  double lastPlayed = -1e9;
+  ~Sound() {
+    if (chunk) Mix_FreeChunk(chunk);
+  }
+};
+
+namespace {
+
+// The mixer group of the effects' channels (the music has a channel of its own).
+constexpr int kEffects = 1;
+
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+AudioModule::AudioModule(AudioDesc desc) : desc_(std::move(desc)) {}
+
+AudioModule::~AudioModule() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  sounds_.clear();  // chunks go before the device
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Status AudioModule::open() {
+  if (open_) return {};
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{fmt::format("no audio: {}", SDL_GetError())};
+  // 44.1 kHz stereo with a short buffer (about 23 ms), so a tap is heard at once.
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    std::string why = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return Error{fmt::format("no audio device: {}", why)};
+  }
+  open_ = true;
+  // One channel more than asked for, kept for the music loop.
+  Mix_AllocateChannels(desc_.channels + 1);
+  musicChannel_ = desc_.channels;
+  Mix_GroupChannels(0, desc_.channels - 1, kEffects);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(desc_.soundsDir, ec)) {
+    if (entry.path().extension() != ".wav") continue;
+    Mix_Chunk* chunk = Mix_LoadWAV(entry.path().string().c_str());
+    if (!chunk) {
+      spdlog::warn("{}: cannot read the sound: {}", entry.path().string(), Mix_GetError());
+      continue;
+    }
+    auto sound = std::make_unique<Sound>();
+    sound->chunk = chunk;
+    sounds_[entry.path().stem().string()] = std::move(sound);
+  }
+  if (ec) spdlog::warn("{}: cannot list the sounds: {}", desc_.soundsDir.string(), ec.message());
+  return {};
+}
+
+bool AudioModule::play(std::string_view name, float volume) {
+  if (!open_ || muted_) return false;
+  const auto it = sounds_.find(name);
+  if (it == sounds_.end()) return false;
+  Sound& s = *it->second;
+  if (now_ - s.lastPlayed < static_cast<double>(s.minInterval)) return false;
+  s.lastPlayed = now_;
+  // A free effects channel, else the oldest effect makes room.
+  int channel = Mix_GroupAvailable(kEffects);
+  if (channel < 0) channel = Mix_GroupOldest(kEffects);
+  if (channel < 0) return false;
+  Mix_Volume(channel, mixVolume(volume));
+  return Mix_PlayChannel(channel, s.chunk, 0) >= 0;
+}
+
+bool AudioModule::play(Engine& engine, std::string_view name, float volume) {
+  AudioModule* audio = engine.module<AudioModule>();
+  return audio && audio->play(name, volume);
+}
+
+void AudioModule::setMinInterval(std::string_view name, float seconds) {
+  if (auto it = sounds_.find(name); it != sounds_.end()) it->second->minInterval = std::max(seconds, 0.0f);
+}
+
+void AudioModule::playMusic(std::string_view name, float volume) {
+  music_ = std::string(name);
+  musicVolume_ = volume;
+  if (!open_) return;
+  Mix_HaltChannel(musicChannel_);
+  const auto it = sounds_.find(name);
+  if (it == sounds_.end()) return;
+  Mix_Volume(musicChannel_, muted_ ? 0 : mixVolume(volume));
+  Mix_PlayChannel(musicChannel_, it->second->chunk, -1);
+}
+
+void AudioModule::setMuted(bool muted) {
+  muted_ = muted;
+  if (!open_) return;
+  if (muted) {
+    for (int c = 0; c < desc_.channels; ++c) Mix_HaltChannel(c);
+    Mix_Volume(musicChannel_, 0);
+  } else {
+    Mix_Volume(musicChannel_, mixVolume(musicVolume_));
+  }
+}
+
+void AudioModule::beginFrame(Engine& engine) { now_ = engine.time().time; }
+
+}  // namespace qf

@@ -1,0 +1,57 @@
+// The sound layer on SDL's dummy output (a real mixer that plays into nothing, so no audio
+// device is opened): what plays, what the minimum interval and muting drop, and silence when
+// the device was never opened.
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioModule.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+const std::filesystem::path kSounds = std::filesystem::path(QF_SOURCE_ASSETS_DIR) / "sounds";
+
+TEST(Audio, NeverOpenedPlaysNothing) {
+  qf::test::TestWorld world;
+  auto& audio = world.engine.addModule<qf::AudioModule>(qf::AudioDesc{.soundsDir = kSounds});
+  EXPECT_FALSE(audio.isOpen());
+  EXPECT_FALSE(audio.play("tap"));
+  EXPECT_FALSE(qf::AudioModule::play(world.engine, "tap"));
+  qf::test::TestWorld bare;  // no module at all
+  EXPECT_FALSE(qf::AudioModule::play(bare.engine, "tap"));
+}
+
+TEST(Audio, IntervalsAndMutingDropPlays) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  qf::test::TestWorld world;
+  auto& audio = world.engine.addModule<qf::AudioModule>(qf::AudioDesc{.soundsDir = kSounds});
+  const qf::Status opened = audio.open();
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  EXPECT_GE(audio.soundCount(), 14u);  // every effect and the music
+  world.step();
+
+  EXPECT_TRUE(audio.play("tap"));
+  EXPECT_TRUE(audio.play("tap"));  // no interval set: every play sounds
+  EXPECT_FALSE(audio.play("no-such-sound"));
+
+  audio.setMinInterval("count", 0.1f);
+  EXPECT_TRUE(audio.play("count"));
+  EXPECT_FALSE(audio.play("count"));  // same frame
+  world.step(3, 0.02f);              // 0.06 s later
+  EXPECT_FALSE(audio.play("count"));
+  world.step(3, 0.02f);              // 0.12 s after the first
+  EXPECT_TRUE(audio.play("count"));
+
+  // More effects at once than channels: the oldest makes room, nothing fails.
+  for (int i = 0; i < 40; ++i) EXPECT_TRUE(audio.play("diamond"));
+
+  audio.playMusic("music");
+  audio.setMuted(true);
+  EXPECT_FALSE(audio.play("tap"));
+  audio.setMuted(false);
+  EXPECT_TRUE(audio.play("tap"));
+}
+
+}  // namespace
