@@ -8,6 +8,7 @@
 #include "engine/input/PlatformLoop.h"
 #include "engine/render/MaterialLibrary.h"
 #include "engine/render/OverlayList.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -62,6 +63,7 @@ int Platform::attachRenderer(qf::Engine& engine) {
     // A replay sees the frame size of the recorded session.
     if (const qf::InputScript* s = input_ ? input_->script() : nullptr; s && s->frameSize.x > 0)
       display->pinResolution({s->frameSize.x, s->frameSize.y});
+    if (options_.countDraws) renderer_ = &engine.addModule<qf::Renderer>(qf::makeNullRenderBackend(), qf::RendererDesc{.present = false});
     return 0;
   }
   qf::Result<std::unique_ptr<qf::Window>> window = qf::Window::create(qf::WindowDesc{});

@@ -35,6 +35,8 @@ struct PlatformOptions {
   /// The phone screen to play on, pixels (0: headless 1080 x 2340; windowed, the largest
   /// phone-shaped portrait that fits the desktop). The game renders at 80 % of it.
   int screenWidth = 0, screenHeight = 0;
+  /// Headless: build every frame's draw list anyway (without drawing), to count draw calls.
+  bool countDraws = false;
 };
 
 class Platform {

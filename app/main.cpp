@@ -18,6 +18,7 @@
 #include "engine/data/TemplateLibrary.h"
 #include "engine/services/SettingsStore.h"
 #include "AutoplayBot.h"
+#include "FrameStats.h"
 #include "GameSetup.h"
 #include "LevelOutcome.h"
 #include "LevelsRun.h"
@@ -40,6 +41,7 @@ struct Options {
   std::string dataDir;       // --data-dir: where progress is saved
   std::string socialAppId;   // --social-app-id / QUILLFEN_SOCIAL_APP_ID
   bool analyticsExport = false;
+  bool stats = false;           // --stats: frame time and draw call lines, and a summary
   bool noAudio = false;         // --no-audio: open no audio device in a window either
   bool autoplay = false;        // --autoplay: the bot plays through the input layer
   float autoplaySkill = 1.0f;   // --autoplay-skill
@@ -124,6 +126,7 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", opt.dataDir, "folder of the saved progress and the analytics outbox (default: the per-user folder)");
   cli.add_option("--social-app-id", opt.socialAppId, "the social network's application identifier")
       ->envname("QUILLFEN_SOCIAL_APP_ID");
+  cli.add_flag("--stats", opt.stats, "log frame time, draw calls, objects and triangles every second; a JSON summary at the end");
   cli.add_flag("--no-audio", opt.noAudio, "play without sound, opening no audio device (headless runs never open one)");
   cli.add_flag("--analytics-export", opt.analyticsExport, "print the analytics outbox as JSON lines and exit");
   std::string skillText, levelsText, screenText;
@@ -182,6 +185,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   opt.platform.audio = !opt.headless && !opt.noAudio;
+  opt.platform.countDraws = opt.stats;
 
   quillfen::Platform platform;  // outlives the engine: the renderer needs its window until the end
   qf::Engine engine(qf::EngineDesc{.headless = opt.headless});
@@ -193,6 +197,7 @@ int main(int argc, char** argv) {
                                       .socialAppId = opt.socialAppId,
                                   });
   if (opt.autoplay) engine.addModule<quillfen::AutoplayBot>(opt.autoplaySkill);
+  quillfen::FrameStats* frameStats = opt.stats ? &engine.addModule<quillfen::FrameStats>() : nullptr;
   if (opt.levels)
     if (auto* outcome = engine.module<quillfen::LevelOutcome>()) quillfen::installLevelsRun(*outcome, *opt.levels);
   if (int code = platform.attachRenderer(engine); code != 0) return code;
@@ -206,6 +211,7 @@ int main(int argc, char** argv) {
   platform.run(engine, opt.frames, opt.fps);
   if (mapTool) return quillfen::printLevelMap(engine, opt.mapLevel, opt.mapText, opt.mapPng);
   const int platformCode = platform.finish(engine);
+  if (frameStats) std::printf("%s\n", frameStats->summaryJson().c_str());
   if (opt.levels) {
     std::printf("%s\n", quillfen::levelsRunSummary().c_str());
   } else if (opt.headless) {

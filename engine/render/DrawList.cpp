@@ -50,14 +50,14 @@ float alignOf(TextAlign a) { return a == TextAlign::Left ? 0.0f : a == TextAlign
 }  // namespace
 
 std::size_t DrawList::BatchKeyHash::operator()(const BatchKey& k) const {
-  return std::hash<const void*>()(k.mesh) * 31u ^ std::hash<const void*>()(k.material);
+  return std::hash<const void*>()(k.mesh) * 31u ^ static_cast<std::size_t>(k.lit);
 }
 
 DrawList::Batch& DrawList::batchFor(const BatchKey& key, const MeshPtr& mesh, bool lit) {
   auto it = batchIndex_.find(key);
   if (it == batchIndex_.end()) {
     it = batchIndex_.emplace(key, batches_.size()).first;
-    batches_.push_back(Batch{key, mesh, lit, {}});
+    batches_.push_back(Batch{.key = key, .mesh = mesh, .lit = lit, .instances = {}, .depths = {}});
   }
   Batch& b = batches_[it->second];
   b.mesh = mesh;
@@ -88,6 +88,9 @@ void DrawList::build(const RenderWorld& world, const Camera* camera, glm::vec2 f
     gatherScene(world, quad, atlas);
   }
   if (overlayList) gatherOverlay(*overlayList, atlas);
+  for (const DrawCommand& c : commands)
+    // Meshes count instances; particles, labels and the overlay count vertices (three a triangle).
+    stats.triangles += static_cast<int>(c.kind == DrawCommand::Kind::Meshes ? c.count * (c.mesh ? c.mesh->triangleCount() : 0) : c.count / 3);
 }
 
 void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphAtlas& atlas) {
@@ -96,7 +99,10 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
   const auto planes = frustumPlanes(view.viewProj);
 
   // Opaque instances into batches, see-through ones into a list to sort.
-  for (Batch& b : batches_) b.instances.clear();
+  for (Batch& b : batches_) {
+    b.instances.clear();
+    b.depths.clear();
+  }
   transparent_.clear();
   static const Material kDefaultMaterial{};
   for (MeshRenderer* r : world.meshes.items()) {
@@ -108,11 +114,13 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
       ++stats.culled;
       continue;
     }
-    const BatchKey key{r->mesh.get(), mat};
+    const BatchKey key{r->mesh.get(), mat->lit};
     if (mat->blends()) {
       transparent_.push_back({0, glm::dot(centre - camPos, camForward), r->serial(), key, &r->mesh, mat->lit, {model, toVec(mat->color)}});
     } else {
-      batchFor(key, r->mesh, mat->lit).instances.push_back({model, toVec(mat->color)});
+      Batch& b = batchFor(key, r->mesh, mat->lit);
+      b.instances.push_back({model, toVec(mat->color)});
+      b.depths.push_back(glm::dot(centre - camPos, camForward));
     }
   }
   const float quadRadius = quad ? quad->boundingRadius() : 1.0f;
@@ -124,11 +132,13 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
       ++stats.culled;
       continue;
     }
-    const BatchKey key{quad.get(), nullptr};
+    const BatchKey key{quad.get(), false};
     if (s->color.a < 1.0f) {
       transparent_.push_back({s->sortingOrder, glm::dot(centre - camPos, camForward), s->serial(), key, &quad, false, {model, toVec(s->color)}});
     } else {
-      batchFor(key, quad, false).instances.push_back({model, toVec(s->color)});
+      Batch& b = batchFor(key, quad, false);
+      b.instances.push_back({model, toVec(s->color)});
+      b.depths.push_back(glm::dot(centre - camPos, camForward));
     }
   }
   std::sort(transparent_.begin(), transparent_.end(), [](const TransparentItem& a, const TransparentItem& b) {
@@ -138,11 +148,23 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
   });
 
   // One instance list for the frame: opaque batches first, then the sorted see-through ones,
-  // consecutive instances of one kind drawn together.
-  for (const Batch& b : batches_) {
+  // consecutive instances of one kind drawn together. Opaque things go near to far, batches by
+  // their nearest instance: on a software rasterizer most of a frame is spent shading pixels,
+  // and the depth test then skips what is hidden (the ground under the tiles, a tile's base
+  // under its top) before shading it. Measured on llvmpipe: about a fifth of the frame.
+  batchOrder_.clear();
+  for (Batch& b : batches_) {
     if (b.instances.empty()) continue;
-    commands.push_back({.kind = DrawCommand::Kind::Meshes, .mesh = b.mesh, .lit = b.lit, .first = instances.size(), .count = b.instances.size()});
-    instances.insert(instances.end(), b.instances.begin(), b.instances.end());
+    b.nearest = *std::min_element(b.depths.begin(), b.depths.end());
+    batchOrder_.push_back(&b);
+  }
+  std::sort(batchOrder_.begin(), batchOrder_.end(), [](const Batch* a, const Batch* b) { return a->nearest < b->nearest; });
+  for (const Batch* b : batchOrder_) {
+    commands.push_back({.kind = DrawCommand::Kind::Meshes, .mesh = b->mesh, .lit = b->lit, .first = instances.size(), .count = b->instances.size()});
+    order_.resize(b->instances.size());
+    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t x, std::uint32_t y) { return b->depths[x] < b->depths[y]; });
+    for (std::uint32_t i : order_) instances.push_back(b->instances[i]);
   }
   for (std::size_t i = 0; i < transparent_.size();) {
     std::size_t j = i + 1;

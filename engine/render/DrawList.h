@@ -89,6 +89,8 @@ struct DrawListStats {
   int culled = 0;
   int particles = 0;
   int glyphs = 0;
+  /// Triangles of every draw.
+  int triangles = 0;
 };
 
 class DrawList {
@@ -108,9 +110,12 @@ class DrawList {
   DrawListStats stats;
 
  private:
+  // What a draw needs to be the same for its instances. A material is a colour and whether it
+  // is lit: the colour travels with each instance, so renderers of different materials (every
+  // tinted gate has its own) still share a draw.
   struct BatchKey {
     const Mesh* mesh;
-    const Material* material;  // nullptr: sprite (unlit, colour per instance)
+    bool lit;
     friend bool operator==(const BatchKey&, const BatchKey&) = default;
   };
   struct BatchKeyHash {
@@ -121,6 +126,8 @@ class DrawList {
     MeshPtr mesh;
     bool lit = true;
     std::vector<DrawInstance> instances;
+    std::vector<float> depths;  // of each instance along the view
+    float nearest = 0.0f;
   };
   struct TransparentItem {
     int order;
@@ -139,6 +146,8 @@ class DrawList {
   // Scratch kept from frame to frame to reuse the allocations.
   std::unordered_map<BatchKey, std::size_t, BatchKeyHash> batchIndex_;
   std::vector<Batch> batches_;
+  std::vector<std::uint32_t> order_;      // scratch: an opaque batch's instances, near first
+  std::vector<const Batch*> batchOrder_;  // scratch: opaque batches, nearest first
   std::vector<TransparentItem> transparent_;
   std::vector<ParticleVertex> unsortedParticles_;
   std::vector<std::pair<float, std::size_t>> particleOrder_;

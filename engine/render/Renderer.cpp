@@ -75,6 +75,7 @@ void Renderer::renderFrame(Engine& engine) {
   stats_.culled = list_.stats.culled;
   stats_.particles = list_.stats.particles;
   stats_.glyphs = list_.stats.glyphs;
+  stats_.triangles = list_.stats.triangles;
 }
 
 Status Renderer::saveScreenshot(const std::filesystem::path& path) const { return backend_->saveScreenshot(path, frameSize_); }

@@ -73,6 +73,8 @@ struct RenderStats {
   /// Particles and glyph quads (scene labels and overlay text) drawn.
   int particles = 0;
   int glyphs = 0;
+  /// Triangles drawn.
+  int triangles = 0;
   /// Frames drawn so far.
   std::uint64_t frames = 0;
 };

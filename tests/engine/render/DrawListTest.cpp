@@ -109,18 +109,46 @@ TEST_F(DrawListTest, CullsBehindTheCameraAndSortsSeeThroughBackToFront) {
     cube(s, "Behind", {0, 0, -40}, glass);
     cube(s, "Near", {0, 0, 0}, glass);
     cube(s, "Far", {0, 0, 3}, glass);
-    cube(s, "Middle", {0, 0, 1.5f}, glass);
+    cube(s, "Middle", {0, 0, 1.5f}, smoke);
     cube(s, "SmokeFar", {0, 0, 4.5f}, smoke);
   });
   world->step();
   EXPECT_EQ(renderer->stats().culled, 1);
   const DrawList& l = list();
-  ASSERT_EQ(l.commands.size(), 2u);
-  EXPECT_EQ(l.commands[0].count, 1u) << "the farthest, of its own kind, first";
-  EXPECT_EQ(l.commands[1].count, 3u) << "then the three glass cubes in one draw";
-  EXPECT_TRUE(l.commands[0].blended && l.commands[1].blended);
+  // Materials differ only in colour, which each instance carries: one draw, back to front.
+  ASSERT_EQ(l.commands.size(), 1u);
+  EXPECT_EQ(l.commands[0].count, 4u);
+  EXPECT_TRUE(l.commands[0].blended);
   for (std::size_t i = 1; i < l.instances.size(); ++i)
     EXPECT_GT(l.instances[i - 1].model[3].z, l.instances[i].model[3].z) << "back to front";
+  const glm::vec4 smokeColour(0.2f, 0.2f, 0.2f, 0.5f), glassColour(1, 1, 1, 0.5f);
+  EXPECT_EQ(l.instances[0].color, smokeColour) << "each keeps its colour";
+  EXPECT_EQ(l.instances[1].color, glassColour);
+  EXPECT_EQ(l.instances[2].color, smokeColour);
+}
+
+// Opaque things go near to far, so that the depth test spares the shading of what they hide:
+// the instances of a draw, and the draws by their nearest instance.
+TEST_F(DrawListTest, OpaqueThingsAreDrawnNearToFar) {
+  const MaterialPtr red = solid("red", Color{1, 0, 0, 1});
+  world->load([&](Scene& s) {
+    addCamera(s);
+    cube(s, "Far", {0, 0, 6}, red);
+    cube(s, "Near", {0, 0, 0}, red);
+    cube(s, "Middle", {0, 0, 3}, red);
+    GameObject& ball = s.createObject("Ball");
+    ball.transform().setPosition({0, 0, -2});
+    auto& r = ball.addComponent<MeshRenderer>();
+    r.mesh = MeshLibrary::global().find("sphere");
+    r.setSharedMaterial(red);
+  });
+  world->step();
+  const DrawList& l = list();
+  ASSERT_EQ(l.commands.size(), 2u);
+  EXPECT_EQ(l.commands[0].mesh->name, "sphere") << "the draw with the nearest instance first";
+  EXPECT_EQ(l.commands[1].count, 3u);
+  for (std::size_t i = l.commands[1].first + 1; i < l.commands[1].first + l.commands[1].count; ++i)
+    EXPECT_LT(l.instances[i - 1].model[3].z, l.instances[i].model[3].z) << "near to far";
 }
 
 TEST_F(DrawListTest, WithoutACameraOnlyTheOverlayIsDrawn) {

@@ -1,0 +1,40 @@
+#pragma once
+// FrameStats (`--stats`): how heavy the frames are. Every second of game time it logs one line
+// (frame time, draw calls, objects, triangles); at the end it gives a summary as one JSON object
+// for benchmarks: frame times (mean, 99th percentile, worst, frames over 16 ms), the frames per
+// second at the densest moment (the tenth of the frames that drew the most instances), and draw
+// calls per level (least and most). Headless runs count draw calls too: the program then builds
+// every frame's draw list without drawing it.
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/EngineModule.h"
+
+namespace quillfen {
+
+class FrameStats final : public qf::EngineModule {
+ public:
+  void endFrame(qf::Engine& engine) override;
+  /// The summary (see the file comment).
+  [[nodiscard]] std::string summaryJson() const;
+
+ private:
+  struct Frame {
+    double ms = 0.0;
+    int drawCalls = 0;
+    int instances = 0;
+  };
+  std::vector<Frame> frames_;
+  std::map<int, std::pair<int, int>> drawCallsByLevel_;
+  std::chrono::steady_clock::time_point last_{};
+  bool started_ = false;
+  double nextLine_ = 1.0;
+  int maxObjects_ = 0;
+  int maxTriangles_ = 0;
+};
+
+}  // namespace quillfen
