@@ -7,7 +7,7 @@ BUILD_DIR := build/$(PRESET)
 ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build play test test-sanitize test-clang bench balance clean
+.PHONY: all deps configure build play test test-sanitize test-clang bench balance reference clean
 
 all: build
 
@@ -35,6 +35,11 @@ test-sanitize:
 # Every test, built with clang (the phone toolchains' compiler).
 test-clang:
 	@$(MAKE) --no-print-directory test PRESET=clang
+
+# Takes the current look into tests/reference/level3-run.png (after a wanted change of the look).
+reference: build
+	@QF_UPDATE_REFERENCE=1 QF_FORCE_XVFB=1 scripts/xvfb-exec.sh $(BUILD_DIR)/tests/app/app_gl_tests --gtest_filter='ReferenceImage.*'
+	@echo "tests/reference/level3-run.png updated"
 
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)

@@ -36,6 +36,10 @@ void FrameStats::endFrame(qf::Engine& engine) {
   maxTriangles_ = std::max(maxTriangles_, triangles);
   auto [it, fresh] = drawCallsByLevel_.try_emplace(GameManager::currentLevelIndex, f.drawCalls, f.drawCalls);
   if (!fresh) it->second = {std::min(it->second.first, f.drawCalls), std::max(it->second.second, f.drawCalls)};
+  if (const GameManager* gm = GameManager::instance.get(); gm && gm->isGameStarted && !gm->isModeLancer && !GameManager::gameOver) {
+    runningInstances_ = {std::min(runningInstances_.first, f.instances), std::max(runningInstances_.second, f.instances)};
+    runningDrawCalls_ = {std::min(runningDrawCalls_.first, f.drawCalls), std::max(runningDrawCalls_.second, f.drawCalls)};
+  }
 
   if (engine.time().time >= nextLine_) {
     nextLine_ = engine.time().time + 1.0;
@@ -71,6 +75,10 @@ std::string FrameStats::summaryJson() const {
   }
   j["drawCallsMax"] = maxCalls;
   j["drawCallsByLevel"] = byLevel;
+  if (runningInstances_.second > 0) {
+    j["running"] = {{"instances", {runningInstances_.first, runningInstances_.second}},
+                    {"drawCalls", {runningDrawCalls_.first, runningDrawCalls_.second}}};
+  }
   j["objectsMax"] = maxObjects_;
   j["trianglesMax"] = maxTriangles_;
   return nlohmann::ordered_json{{"stats", j}}.dump();

@@ -3,7 +3,8 @@
 // (frame time, draw calls, objects, triangles); at the end it gives a summary as one JSON object
 // for benchmarks: frame times (mean, 99th percentile, worst, frames over 16 ms), the frames per
 // second at the densest moment (the tenth of the frames that drew the most instances), and draw
-// calls per level (least and most). Headless runs count draw calls too: the program then builds
+// calls per level (least and most) and, while the runner is on the track, how the draw calls
+// range against the instances drawn (the whole track at the start, a few hundred at the end). Headless runs count draw calls too: the program then builds
 // every frame's draw list without drawing it.
 
 #include <chrono>
@@ -33,6 +34,9 @@ class FrameStats final : public qf::EngineModule {
   std::chrono::steady_clock::time_point last_{};
   bool started_ = false;
   double nextLine_ = 1.0;
+  // While the runner is on the track: the range of instances drawn and of draw calls.
+  std::pair<int, int> runningInstances_{1 << 30, 0};
+  std::pair<int, int> runningDrawCalls_{1 << 30, 0};
   int maxObjects_ = 0;
   int maxTriangles_ = 0;
 };

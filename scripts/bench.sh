@@ -29,4 +29,25 @@ for key, what in (("heapKiB", "heap in use"), ("rssKiB", "resident memory")):
     print("%s at level 10: %d KiB; after: %d..%d KiB, growth %+d KiB (goal within 1024)"
           % (what, base, min(after10), max(after10), max(after10) - base))' || status=1
 fi
+# The real game scene drawn by Mesa's software renderer (llvmpipe) on two cores, in a
+# 432 x 936 frame: frames per second at the densest tenth of the frames, the worst frame and
+# the draw calls; then the draw calls of 26 levels, counted headless.
+if [ -x "$build/app/quillfen" ]; then
+  echo "== the game drawn by llvmpipe on two cores, 432 x 936, level 3 autoplayed"
+  LP_NUM_THREADS=2 QF_FORCE_XVFB=1 taskset -c 0,1 "$here/xvfb-exec.sh" "$build/app/quillfen" --no-audio --screen 540x1170 \
+    --level 3 --autoplay --frames 1500 --stats 2>/dev/null | tail -1 | /usr/bin/python3 -c '
+import json, sys
+s = json.load(sys.stdin)["stats"]
+print("densest frames: %.0f fps (goal >= 120), worst of them %.1f ms; all frames: mean %.2f ms, p99 %.1f ms, worst %.1f ms, %d over 16 ms (goal 0)"
+      % (s["densestFps"], s["densestMaxMs"], s["meanMs"], s["p99Ms"], s["maxMs"], s["over16Ms"]))
+print("draw calls: at most %d a frame (goal <= 40)" % s["drawCallsMax"])' || status=1
+  echo "== draw calls of levels 1..26 (headless, every frame's draw list built)"
+  "$build/app/quillfen" --headless --autoplay --levels 1..26 --stats 2>/dev/null | grep '"stats"' | /usr/bin/python3 -c '
+import json, sys
+s = json.load(sys.stdin)["stats"]
+levels = s["drawCallsByLevel"]
+print("most draw calls in a frame, per level: %s (goal <= 40 on every level)" % " ".join("%s:%d" % (k, v[1]) for k, v in levels.items()))
+r = s["running"]
+print("while running: %d..%d instances drawn (whole track to its end), %d..%d draw calls" % (r["instances"][0], r["instances"][1], r["drawCalls"][0], r["drawCalls"][1]))' || status=1
+fi
 exit $status
