@@ -31,6 +31,7 @@ void FrameStats::endFrame(qf::Engine& engine) {
     triangles = r->stats().triangles;
   }
   frames_.push_back(f);
+  if (f.ms > 16.0) spdlog::info("stats: frame {} took {:.1f} ms", engine.time().frameCount, f.ms);
   const int objects = static_cast<int>(engine.scene().objectCount());
   maxObjects_ = std::max(maxObjects_, objects);
   maxTriangles_ = std::max(maxTriangles_, triangles);

@@ -88,6 +88,7 @@ void Camera::describe(SchemaBuilder<Camera>& s) {
       .field("main", &Camera::isMain)
       .field("fogStart", &Camera::fogStart)
       .field("fogEnd", &Camera::fogEnd)
+      .field("horizonHaze", &Camera::horizonHaze)
       .field("skyMaterial", &Camera::skyMaterial);
 }
 

@@ -38,6 +38,9 @@ class Camera : public Component {
   /// fogEnd <= fogStart turns fog off.
   float fogStart = 60.0f;
   float fogEnd = 220.0f;
+  /// 0: a flat sky. Above 0, the sky fades from the sky colour overhead down to a haze this far
+  /// towards white at the horizon, and the fog fades into that haze.
+  float horizonHaze = 0.0f;
   /// Colour of the sky and the fog; null: the material library's "skyMat".
   MaterialPtr skyMaterial;
 

@@ -85,6 +85,15 @@ void DrawList::build(const RenderWorld& world, const Camera* camera, glm::vec2 f
     view.cameraRight = camera->transform().right();
     view.cameraUp = camera->transform().up();
     view.fogRange = {camera->fogStart, camera->fogEnd};
+    // A haze paler than the sky overhead; where the horizon lies on the frame, from the
+    // camera's pitch (a point far ahead at the camera's height).
+    view.haze = camera->horizonHaze > 0.0f;
+    view.horizon = lerp(view.sky, Color{1.0f, 1.0f, 1.0f, 1.0f}, std::clamp(camera->horizonHaze, 0.0f, 1.0f));
+    view.horizon.a = 1.0f;
+    glm::vec3 flat(view.cameraForward.x, 0.0f, view.cameraForward.z);
+    if (glm::length(flat) < 1e-4f) flat = glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec4 far = view.viewProj * glm::vec4(view.cameraPosition + glm::normalize(flat) * 1.0e4f, 1.0f);
+    view.horizonY = far.w > 0.0f ? std::clamp(far.y / far.w * 0.5f + 0.5f, -1.0f, 2.0f) : 0.0f;
     gatherScene(world, quad, atlas);
   }
   if (overlayList) gatherOverlay(*overlayList, atlas);
@@ -166,6 +175,9 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
     std::sort(order_.begin(), order_.end(), [&](std::uint32_t x, std::uint32_t y) { return b->depths[x] < b->depths[y]; });
     for (std::uint32_t i : order_) instances.push_back(b->instances[i]);
   }
+  // A hazy sky behind the opaque things, only where none stands, and only above the horizon:
+  // below it the haze is the clear colour (a flat sky is the clear colour throughout).
+  if (view.haze && view.horizonY < 1.0f) commands.push_back({.kind = DrawCommand::Kind::Sky, .count = 6});
   for (std::size_t i = 0; i < transparent_.size();) {
     std::size_t j = i + 1;
     while (j < transparent_.size() && transparent_[j].key == transparent_[i].key) ++j;

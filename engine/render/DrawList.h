@@ -58,7 +58,7 @@ struct OverlayVertex {
 
 /// One draw call.
 struct DrawCommand {
-  enum class Kind : std::uint8_t { Meshes, Particles, SceneText, Overlay };
+  enum class Kind : std::uint8_t { Meshes, Sky, Particles, SceneText, Overlay };
   Kind kind = Kind::Meshes;
   /// Meshes: the mesh, whether it is lit, and whether it blends (see-through, no depth writes).
   MeshPtr mesh{};
@@ -77,7 +77,13 @@ struct FrameView {
   glm::vec3 cameraForward{0.0f, 0.0f, 1.0f};
   glm::vec3 cameraRight{1.0f, 0.0f, 0.0f};
   glm::vec3 cameraUp{0.0f, 1.0f, 0.0f};
+  /// The clear colour: the sky overhead (the camera's sky colour).
   Color sky{};
+  /// The haze at the horizon, which the fog fades into, and where the horizon crosses the
+  /// frame (0 bottom, 1 top; the sky is drawn from there up, after what stands in front of it).
+  Color horizon{};
+  float horizonY = 0.5f;
+  bool haze = false;
   /// Fog from `fogRange.x` to `fogRange.y` world units (no fog when y <= x).
   glm::vec2 fogRange{0.0f};
   glm::vec2 frame{1.0f};

@@ -37,7 +37,8 @@ struct GpuMesh {
 
 
 struct Gpu {
-  GlProgram meshProgram, particleProgram, textProgram, overlayProgram;
+  GlProgram meshProgram, skyProgram, particleProgram, textProgram, overlayProgram;
+  GLuint skyVao = 0;  // no attributes: the triangle comes from gl_VertexID
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   GLuint instanceVbo = 0;
   GLsizeiptr instanceCapacity = 0;
@@ -61,8 +62,8 @@ struct Gpu {
     }
     GLuint buffers[] = {instanceVbo, particleVbo, textVbo, overlayVbo};
     glDeleteBuffers(4, buffers);
-    GLuint vaos[] = {particleVao, textVao, overlayVao};
-    glDeleteVertexArrays(3, vaos);
+    GLuint vaos[] = {particleVao, textVao, overlayVao, skyVao};
+    glDeleteVertexArrays(4, vaos);
     glDeleteTextures(1, &atlasTexture);
     releaseTargets();
   }
@@ -204,6 +205,8 @@ class GlRenderBackend final : public RenderBackend {
 GlRenderBackend::GlRenderBackend(Window& window, const GlBackendDesc& desc) : window_(window), gpu_(std::make_unique<Gpu>()) {
   Gpu& g = *gpu_;
   g.meshProgram = GlProgram(kMeshVs, kMeshFs, "mesh");
+  g.skyProgram = GlProgram(kSkyVs, kSkyFs, "sky");
+  glGenVertexArrays(1, &g.skyVao);
   g.particleProgram = GlProgram(kParticleVs, kParticleFs, "particle");
   g.textProgram = GlProgram(kTextVs, kTextFs, "text");
   g.overlayProgram = GlProgram(kOverlayVs, kOverlayFs, "overlay");
@@ -308,14 +311,17 @@ void GlRenderBackend::draw(const DrawList& list, GlyphAtlas& atlas, const SceneL
 
   glBindFramebuffer(GL_FRAMEBUFFER, g.samples > 1 ? g.msFbo : g.resolveFbo);
   glViewport(0, 0, frameSize.x, frameSize.y);
-  glClearColor(sky.r, sky.g, sky.b, 1.0f);
+  // With a hazy sky the haze fills the frame first; the sky above the horizon comes later.
+  const Color clear = v.haze ? v.horizon : sky;
+  glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glClearDepthf(1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFrontFace(GL_CW);  // the view mirrors z, so outward-wound triangles appear clockwise
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-  const glm::vec3 fogColor(sky.r, sky.g, sky.b);
+  // Far things fade into the haze at the horizon.
+  const glm::vec3 fogColor = v.hasCamera ? glm::vec3(v.horizon.r, v.horizon.g, v.horizon.b) : glm::vec3(sky.r, sky.g, sky.b);
   // The uniforms every program of the 3D scene shares: the view and the fog into the sky.
   auto useInScene = [&](GlProgram& program) {
     program.use();
@@ -359,6 +365,20 @@ void GlRenderBackend::draw(const DrawList& list, GlyphAtlas& atlas, const SceneL
         glBindVertexArray(gm.vao);
         g.pointInstances(c.first);
         glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(c.count));
+        break;
+      }
+      case DrawCommand::Kind::Sky: {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        g.skyProgram.use();
+        glUniform3f(g.skyProgram.uniform("u_horizon"), v.horizon.r, v.horizon.g, v.horizon.b);
+        glUniform3f(g.skyProgram.uniform("u_top"), sky.r, sky.g, sky.b);
+        glUniform1f(g.skyProgram.uniform("u_horizonY"), v.horizonY);
+        glBindVertexArray(g.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDepthMask(GL_TRUE);  // back to the opaque state
+        blending = false;
         break;
       }
       case DrawCommand::Kind::Particles: {

@@ -16,7 +16,11 @@ vec3 applyFog(vec3 c, float dist) {
 
 }  // namespace
 
-const char* const kMeshVs = R"(#version 300 es
+// Meshes are flat-coloured and low-poly, so light and fog are worked out per vertex and the
+// fragment stage only writes the colour: on a software rasterizer most of a frame goes to
+// shading pixels, and this halves what each pixel costs (boxes, whose faces are flat, look
+// exactly the same; round primitives shade smoothly across their many faces).
+const std::string kMeshVs = std::string(R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 i_model0;
@@ -26,38 +30,58 @@ layout(location = 5) in vec4 i_model3;
 layout(location = 6) in vec4 i_color;
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraPos;
-out vec3 v_normal;
-out vec4 v_color;
-out float v_dist;
-void main() {
-  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
-  vec4 world = model * vec4(a_position, 1.0);
-  // Normals follow the inverse transpose so that stretched boxes keep square shading.
-  v_normal = transpose(inverse(mat3(model))) * a_normal;
-  v_color = i_color;
-  v_dist = distance(world.xyz, u_cameraPos);
-  gl_Position = u_viewProj * world;
-}
-)";
-
-const std::string kMeshFs = std::string(R"(#version 300 es
-precision highp float;
-in vec3 v_normal;
-in vec4 v_color;
-in float v_dist;
 uniform int u_lit;
 uniform vec3 u_toSun;
 uniform vec3 u_sun;
 uniform vec3 u_ambient;
-out vec4 o_color;
+out vec4 v_color;
 )") + kFogFunction + R"(
 void main() {
-  vec3 c = v_color.rgb;
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  vec3 c = i_color.rgb;
   if (u_lit == 1) {
-    float d = max(dot(normalize(v_normal), u_toSun), 0.0);
-    c *= u_ambient + u_sun * d;
+    // Normals follow the inverse transpose so that stretched boxes keep square shading.
+    vec3 n = normalize(transpose(inverse(mat3(model))) * a_normal);
+    c *= u_ambient + u_sun * max(dot(n, u_toSun), 0.0);
   }
-  o_color = vec4(applyFog(c, v_dist), v_color.a);
+  v_color = vec4(applyFog(c, distance(world.xyz, u_cameraPos)), i_color.a);
+  gl_Position = u_viewProj * world;
+}
+)";
+
+const char* const kMeshFs = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
+// The sky: a band from the horizon to the top of the frame at the far plane, so that the depth
+// test leaves only the pixels nothing was drawn on. The haze at the horizon turns into the sky
+// colour above it.
+const char* const kSkyVs = R"(#version 300 es
+uniform float u_horizonY;
+out float v_y;
+void main() {
+  int corner = gl_VertexID == 3 ? 0 : gl_VertexID == 4 ? 2 : gl_VertexID == 5 ? 3 : gl_VertexID;
+  float bottom = clamp(u_horizonY, 0.0, 1.0);
+  vec2 p = vec2(float(corner == 1 || corner == 2) * 2.0 - 1.0, corner >= 2 ? 1.0 : bottom * 2.0 - 1.0);
+  v_y = p.y * 0.5 + 0.5;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFs = R"(#version 300 es
+precision highp float;
+in float v_y;
+uniform vec3 u_horizon;
+uniform vec3 u_top;
+uniform float u_horizonY;
+out vec4 o_color;
+void main() {
+  float t = smoothstep(u_horizonY, u_horizonY + 0.45, v_y);
+  o_color = vec4(mix(u_horizon, u_top, t), 1.0);
 }
 )";
 

@@ -8,9 +8,11 @@
 namespace qf::shaders {
 
 /// Instanced meshes: model matrix and colour per instance.
-extern const char* const kMeshVs;
+extern const std::string kMeshVs;
 /// Sun plus ambient light, fog.
-extern const std::string kMeshFs;
+extern const char* const kMeshFs;
+extern const char* const kSkyVs;
+extern const char* const kSkyFs;
 /// Particles: camera-facing quads from a centre and a size per instance.
 extern const char* const kParticleVs;
 /// Round soft particles, fog.

@@ -144,7 +144,10 @@ TEST_F(DrawListTest, OpaqueThingsAreDrawnNearToFar) {
   });
   world->step();
   const DrawList& l = list();
-  ASSERT_EQ(l.commands.size(), 2u);
+  Camera::main(world->scene())->horizonHaze = 0.4f;  // a hazy sky comes after what stands in front
+  world->step();
+  ASSERT_EQ(l.commands.size(), 3u);
+  EXPECT_EQ(l.commands[2].kind, DrawCommand::Kind::Sky);
   EXPECT_EQ(l.commands[0].mesh->name, "sphere") << "the draw with the nearest instance first";
   EXPECT_EQ(l.commands[1].count, 3u);
   for (std::size_t i = l.commands[1].first + 1; i < l.commands[1].first + l.commands[1].count; ++i)
