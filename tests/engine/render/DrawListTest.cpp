@@ -144,14 +144,38 @@ TEST_F(DrawListTest, OpaqueThingsAreDrawnNearToFar) {
   });
   world->step();
   const DrawList& l = list();
-  Camera::main(world->scene())->horizonHaze = 0.4f;  // a hazy sky comes after what stands in front
-  world->step();
-  ASSERT_EQ(l.commands.size(), 3u);
-  EXPECT_EQ(l.commands[2].kind, DrawCommand::Kind::Sky);
+  ASSERT_EQ(l.commands.size(), 2u);
   EXPECT_EQ(l.commands[0].mesh->name, "sphere") << "the draw with the nearest instance first";
   EXPECT_EQ(l.commands[1].count, 3u);
   for (std::size_t i = l.commands[1].first + 1; i < l.commands[1].first + l.commands[1].count; ++i)
     EXPECT_LT(l.instances[i - 1].model[3].z, l.instances[i].model[3].z) << "near to far";
+}
+
+// A hazy sky is drawn after the opaque things (the depth test keeps it behind them) and before
+// the see-through ones, and only when the horizon is in the picture.
+TEST_F(DrawListTest, AHazySkyComesBetweenOpaqueAndSeeThroughThings) {
+  Camera* camera = nullptr;
+  world->load([&](Scene& s) {
+    GameObject& cam = s.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition({0.0f, 1.0f, -6.0f});  // looking level along +z
+    camera = &cam.addComponent<Camera>();
+    camera->horizonHaze = 0.4f;
+    cube(s, "Solid", {0, 0, 2}, solid("red", Color{1, 0, 0, 1}));
+    cube(s, "Glass", {0, 0, 3}, solid("glass", Color{1, 1, 1, 0.4f}));
+  });
+  world->step();
+  std::vector<DrawCommand::Kind> kinds;
+  for (const DrawCommand& c : list().commands) kinds.push_back(c.kind);
+  ASSERT_EQ(kinds.size(), 3u);
+  EXPECT_EQ(kinds[1], DrawCommand::Kind::Sky);
+  EXPECT_FALSE(list().commands[0].blended);
+  EXPECT_TRUE(list().commands[2].blended);
+  EXPECT_NEAR(list().view.horizonY, 0.5f, 0.1f);
+  // Looking steeply down, the horizon is above the picture: the haze is only the clear colour.
+  camera->transform().setRotation(glm::angleAxis(glm::radians(70.0f), glm::vec3(1, 0, 0)));
+  world->step();
+  for (const DrawCommand& c : list().commands) EXPECT_NE(c.kind, DrawCommand::Kind::Sky);
 }
 
 TEST_F(DrawListTest, WithoutACameraOnlyTheOverlayIsDrawn) {
