@@ -125,7 +125,7 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
     }
     const BatchKey key{r->mesh.get(), mat->lit};
     if (mat->blends()) {
-      transparent_.push_back({0, glm::dot(centre - camPos, camForward), r->serial(), key, &r->mesh, mat->lit, {model, toVec(mat->color)}});
+      transparent_.push_back({r->sortingOrder, glm::dot(centre - camPos, camForward), r->serial(), key, &r->mesh, mat->lit, {model, toVec(mat->color)}});
     } else {
       Batch& b = batchFor(key, r->mesh, mat->lit);
       b.instances.push_back({model, toVec(mat->color)});

@@ -108,7 +108,7 @@ MeshLibrary& MeshLibrary::global() {
 }
 
 MeshLibrary::MeshLibrary() {
-  for (Mesh m : {makeCube(), makeCylinder(), makeSphere(), makeCapsule(), makeQuad(), makeGem()})
+  for (Mesh m : {makeCube(), makeCylinder(), makeSphere(), makeCapsule(), makeQuad(), makeDisc(), makeGem()})
     add(std::make_shared<const Mesh>(std::move(m)));
 }
 
@@ -177,6 +177,14 @@ Mesh MeshLibrary::makeQuad() {
   m.name = "quad";
   m.doubleSided = true;
   addFace(m, vec3(0.0f), vec3(0, 0.5f, 0), vec3(0.5f, 0, 0));  // normal -z
+  return m;
+}
+
+Mesh MeshLibrary::makeDisc(int segments) {
+  Mesh m;
+  m.name = "disc";
+  m.doubleSided = true;
+  addDisc(m, 0.5f, 0.0f, true, segments);  // in the x-z plane, facing up
   return m;
 }
 

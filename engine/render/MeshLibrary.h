@@ -37,6 +37,8 @@ class MeshLibrary {
   [[nodiscard]] static Mesh makeSphere(int segments = 24, int rings = 16);
   [[nodiscard]] static Mesh makeCapsule(int segments = 24, int ringsPerCap = 8);
   [[nodiscard]] static Mesh makeQuad();
+  /// A flat round disc of diameter 1 in the x-z plane, facing up (shadows, rings on the ground).
+  [[nodiscard]] static Mesh makeDisc(int segments = 32);
   [[nodiscard]] static Mesh makeGem(int facets = 8);
 
  private:

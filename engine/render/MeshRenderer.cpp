@@ -4,7 +4,8 @@
 
 namespace qf {
 
-MeshRenderer::MeshRenderer(const MeshRenderer& other) : Component(other), mesh(other.mesh), material_(other.material_) {}
+MeshRenderer::MeshRenderer(const MeshRenderer& other)
+    : Component(other), mesh(other.mesh), sortingOrder(other.sortingOrder), material_(other.material_) {}
 
 Material& MeshRenderer::material() {
   if (!material_) {
@@ -24,7 +25,7 @@ void MeshRenderer::setSharedMaterial(MaterialPtr material) {
 }
 
 void MeshRenderer::describe(SchemaBuilder<MeshRenderer>& s) {
-  s.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material_);
+  s.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material_).field("sortingOrder", &MeshRenderer::sortingOrder);
 }
 
 void MeshRenderer::onEnable() {

@@ -27,6 +27,9 @@ class MeshRenderer : public Component {
 
   /// The mesh drawn (null: nothing drawn).
   MeshPtr mesh;
+  /// For see-through materials: drawn after every see-through thing of a lower order, like a
+  /// sprite's sortingOrder (a shadow over the splashes under it). Opaque meshes ignore it.
+  int sortingOrder = 0;
 
   /// This renderer's own material, copied from the shared one on the first call; with no
   /// material at all a new white one is made. Write its colour to recolour this renderer only.

@@ -28,6 +28,7 @@ TEST(MeshLibraryTest, PrimitivesAreWellFormedAndFaceOutwards) {
   const Extent cases[] = {
       {"cube", {1, 1, 1}, true},     {"cylinder", {1, 2, 1}, true}, {"sphere", {1, 1, 1}, true},
       {"capsule", {1, 2, 1}, true},  {"quad", {1, 1, 0}, false},    {"gem", {1, 0.8f, 1}, true},
+      {"disc", {1, 0, 1}, false},
   };
   for (const Extent& c : cases) {
     SCOPED_TRACE(c.name);
