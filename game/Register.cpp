@@ -13,6 +13,7 @@
 #include "game/finale/SkillManager.h"
 #include "game/finale/Throw.h"
 #include "game/finale/ThrowBonus.h"
+#include "game/finale/UpgradeButtonLook.h"
 #include "game/finale/increasePowerBonus.h"
 #include "game/player/FloatedJoystick.h"
 #include "game/player/Movement.h"
@@ -47,6 +48,7 @@ void registerGameTypes() {
   types.add<EndAnimationGood>("EndAnimationGood");
   types.add<RewardEffect>("RewardEffect");
   types.add<SkillManager>("SkillManager");
+  types.add<UpgradeButtonLook>("UpgradeButtonLook");
   types.add<LoadResolution>("LoadResolution");
   types.add<CameraFollow>("CameraFollow");
   types.add<ScreenshotManager>("ScreenshotManager");

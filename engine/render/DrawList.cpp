@@ -250,7 +250,10 @@ void DrawList::gatherOverlay(const OverlayList& overlayList, GlyphAtlas& atlas) 
       } else {
         mn.x = r->max.x - w;
       }
-      const float mode = r->shape == OverlayShape::Circle ? 2.0f : r->shape == OverlayShape::Rounded ? 1.0f : 0.0f;
+      const float mode = r->shape == OverlayShape::Diamond  ? 4.0f
+                         : r->shape == OverlayShape::Circle ? 2.0f
+                         : r->shape == OverlayShape::Rounded ? 1.0f
+                                                             : 0.0f;
       const float radius = std::clamp(r->cornerRadius, 0.0f, std::min(half.x, half.y));
       quadVerts(mn, mx, centre, half, radius, mode, glm::vec2(0.0f), glm::vec2(0.0f), toVec(r->color));
     } else if (const auto* t = std::get_if<OverlayText>(&cmd)) {

@@ -51,7 +51,7 @@ struct SceneTextVertex {
 struct OverlayVertex {
   glm::vec2 position;
   glm::vec4 localHalf;   // position from the shape's centre, and its half size
-  glm::vec2 radiusMode;  // corner radius; 0 rectangle, 1 rounded, 2 circle, 3 glyph
+  glm::vec2 radiusMode;  // corner radius; 0 rectangle, 1 rounded, 2 circle, 3 glyph, 4 diamond
   glm::vec2 uv;
   glm::vec4 color;
 };

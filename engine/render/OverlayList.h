@@ -30,6 +30,7 @@ enum class OverlayShape : std::uint8_t {
   Plain,    ///< a sharp-cornered rectangle
   Rounded,  ///< corners rounded by OverlayRect::cornerRadius pixels
   Circle,   ///< the ellipse inscribed in the rectangle (a circle when it is square)
+  Diamond,  ///< the rhombus inscribed in the rectangle (a gem's outline when it is tall)
 };
 
 /// Side a partly filled rectangle fills from.

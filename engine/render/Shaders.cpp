@@ -183,7 +183,12 @@ out vec4 o_color;
 void main() {
   vec2 p = v_localHalf.xy, h = v_localHalf.zw;
   float mode = v_radiusMode.y, a = 1.0;
-  if (mode > 2.5) {
+  if (mode > 3.5) {
+    // Rhombus: distance to the nearer edge, in pixels (1 px smooth edge).
+    vec2 q = abs(p) / h;
+    float d = (q.x + q.y - 1.0) * min(h.x, h.y) / sqrt(2.0);
+    a = clamp(0.5 - d, 0.0, 1.0);
+  } else if (mode > 2.5) {
     a = texture(u_atlas, v_uv).r;
   } else if (mode > 1.5) {
     // Ellipse: distance to the edge scaled to pixels along the shorter axis (1 px smooth edge).

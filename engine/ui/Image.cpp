@@ -18,8 +18,9 @@ void Image::draw(OverlayList& out, const ScreenRect& rect, float pixelScale) con
   r.max = rect.max;
   r.color = color;
   r.shape = shape == ImageShape::Rounded ? OverlayShape::Rounded
-            : shape == ImageShape::Circle ? OverlayShape::Circle
-                                          : OverlayShape::Plain;
+            : shape == ImageShape::Circle  ? OverlayShape::Circle
+            : shape == ImageShape::Diamond ? OverlayShape::Diamond
+                                           : OverlayShape::Plain;
   r.cornerRadius = cornerRadius * pixelScale;
   r.fill = fillAmount();
   r.fillOrigin = fillOrigin == ImageFillOrigin::Right ? FillOrigin::Right : FillOrigin::Left;

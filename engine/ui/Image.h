@@ -10,7 +10,7 @@
 namespace qf {
 
 /// Outline of an image.
-enum class ImageShape : std::uint8_t { Plain, Rounded, Circle };
+enum class ImageShape : std::uint8_t { Plain, Rounded, Circle, Diamond };
 /// Side a partly filled image fills from.
 enum class ImageFillOrigin : std::uint8_t { Left, Right };
 
@@ -41,5 +41,5 @@ class Image : public Graphic {
 
 }  // namespace qf
 
-QF_ENUM_NAMES(qf::ImageShape, "Plain", "Rounded", "Circle");
+QF_ENUM_NAMES(qf::ImageShape, "Plain", "Rounded", "Circle", "Diamond");
 QF_ENUM_NAMES(qf::ImageFillOrigin, "Left", "Right");

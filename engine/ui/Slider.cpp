@@ -17,8 +17,9 @@ void Slider::draw(OverlayList& out, const ScreenRect& rect, float pixelScale) co
   r.min = rect.min;
   r.max = rect.max;
   r.shape = shape == ImageShape::Rounded ? OverlayShape::Rounded
-            : shape == ImageShape::Circle ? OverlayShape::Circle
-                                          : OverlayShape::Plain;
+            : shape == ImageShape::Circle  ? OverlayShape::Circle
+            : shape == ImageShape::Diamond ? OverlayShape::Diamond
+                                           : OverlayShape::Plain;
   r.cornerRadius = cornerRadius * pixelScale;
   r.color = backgroundColor;
   out.addRect(r);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "game/finale/SkillManager.h"
 #include "game/finale/ThrowBonus.h"
@@ -146,6 +148,20 @@ TEST_F(FinaleTest, PurchasesSpendTheStoredDiamondsAndTheEleventhRaisesThePower) 
   gm->isGameStarted = true;
   world.step();
   EXPECT_FALSE(skills.panelSkin->activeSelf());
+}
+
+// The buy button shows whether the stored diamonds pay for a step, and only then takes presses.
+TEST_F(FinaleTest, TheBuyButtonIsDisabledWhileTheDiamondsDoNotPay) {
+  SkillManager& skills = *world.find<SkillManager>();
+  Button& buy = *world.scene().find("Canvas/Upgrade/Button")->getComponent<Button>();
+  const Image& look = *buy.gameObject().getComponent<Image>();
+  for (const int stored : {0, 999, 1000, 4000}) {
+    store().setInt(SettingsKeys::NbDiams, stored);
+    world.step();
+    const bool payable = stored >= skills.price();
+    EXPECT_EQ(buy.interactable, payable) << stored;
+    EXPECT_EQ(look.color.a < 1.0f, !payable) << "a locked button is greyed, " << stored;
+  }
 }
 
 }  // namespace
