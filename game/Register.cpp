@@ -18,6 +18,7 @@
 #include "game/player/FloatedJoystick.h"
 #include "game/player/Movement.h"
 #include "game/ink/IncreaseEncre.h"
+#include "game/generation/BreakableWallPlacer.h"
 #include "game/generation/PlaqueGenerator.h"
 #include "game/generation/RandomNumberSeed.h"
 #include "game/prototypes/CombatSystem.h"
@@ -57,6 +58,7 @@ void registerGameTypes() {
   types.add<ShowWhileTouched>("ShowWhileTouched");
   // Level generation and track pieces.
   types.add<PlaqueGenerator>("PlaqueGenerator");
+  types.add<BreakableWallPlacer>("BreakableWallPlacer");
   types.add<RandomNumberSeed>("RandomNumberSeed");
   types.add<Plaque>("Plaque");
   types.add<Diams>("Diams");
