@@ -44,7 +44,7 @@ struct Cell {
 Color lighter(Color c, float t) { return qf::lerp(c, kWhite, t); }
 
 // A block at the picture position `at` (its top-left corner).
-void drawBlock(qf::Image& img, glm::ivec2 at, const Cell& cell) {
+void drawBlock(qf::Bitmap& img, glm::ivec2 at, const Cell& cell) {
   switch (cell.mark) {
     case Mark::Tile: img.fillRect(at, {kBlock, kBlock}, kTile); break;
     case Mark::Bonus: img.fillRect(at, {kBlock, kBlock}, kBonusTile); break;
@@ -66,7 +66,7 @@ void drawBlock(qf::Image& img, glm::ivec2 at, const Cell& cell) {
   }
 }
 
-void drawChequer(qf::Image& img, glm::ivec2 at, glm::ivec2 size, int square) {
+void drawChequer(qf::Bitmap& img, glm::ivec2 at, glm::ivec2 size, int square) {
   for (int y = 0; y < size.y; y += square)
     for (int x = 0; x < size.x; x += square)
       img.fillRect({at.x + x, at.y + y}, {std::min(square, size.x - x), std::min(square, size.y - y)},
@@ -74,7 +74,7 @@ void drawChequer(qf::Image& img, glm::ivec2 at, glm::ivec2 size, int square) {
 }
 
 struct Legend {
-  qf::Image& img;
+  qf::Bitmap& img;
   qf::GlyphAtlas& atlas;
   int x;
   int y;
@@ -102,7 +102,7 @@ glm::ivec2 levelPictureBlock(int row, int column, int rowCount) {
   return {kTrackX + 1 + column * kPitch, kTrackTop + 1 + (rowCount - 1 - row) * kPitch};
 }
 
-qf::Image drawLevelPicture(const PlaqueGenerator& generator, int level, qf::GlyphAtlas& atlas) {
+qf::Bitmap drawLevelPicture(const PlaqueGenerator& generator, int level, qf::GlyphAtlas& atlas) {
   const int columns = std::max(generator.nbX, 1);
   // The tiles, by row and column, and the world z of each row (to place the wall and finish line).
   std::vector<std::vector<Cell>> rows;
@@ -145,7 +145,7 @@ qf::Image drawLevelPicture(const PlaqueGenerator& generator, int level, qf::Glyp
 
   const std::size_t sky = generator.skyIndex() >= 0 ? static_cast<std::size_t>(generator.skyIndex()) : 0;
   const Color skyColor = sky < generator.listColorsSky.size() ? generator.listColorsSky[sky] : generator.skyColor0;
-  qf::Image img(width, height, skyColor);
+  qf::Bitmap img(width, height, skyColor);
   img.fillGradient({0, 0}, {width, height}, lighter(skyColor, 0.35f), skyColor);
   img.fillRect({trackX - 4, trackTop - 4}, {trackWidth + 8, trackHeight + 8}, kSlab);
 

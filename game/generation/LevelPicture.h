@@ -10,7 +10,7 @@
 
 #include <glm/ext/vector_int2.hpp>
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 class PlaqueGenerator;
 
@@ -23,4 +23,4 @@ class GlyphAtlas;
 [[nodiscard]] glm::ivec2 levelPictureBlock(int row, int column, int rowCount);
 
 /// The picture of the level `generator` built (an empty track before the build).
-[[nodiscard]] qf::Image drawLevelPicture(const PlaqueGenerator& generator, int level, qf::GlyphAtlas& atlas);
+[[nodiscard]] qf::Bitmap drawLevelPicture(const PlaqueGenerator& generator, int level, qf::GlyphAtlas& atlas);

@@ -26,7 +26,7 @@ TEST_P(LevelPictureTest, EachBlockShowsItsTile) {
   world.buildLevel();
   const PlaqueGenerator& generator = world.generator();
   qf::GlyphAtlas atlas(qf::RendererDesc{}.regularFont, qf::RendererDesc{}.boldFont);
-  const qf::Image picture = drawLevelPicture(generator, GetParam(), atlas);
+  const qf::Bitmap picture = drawLevelPicture(generator, GetParam(), atlas);
 
   int rowCount = 0;
   for (const qf::GameObject& t : generator.plaqueContainer->children()) rowCount = std::max(rowCount, t.getComponent<Plaque>()->idH / 9 + 1);

@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std:
 
 }  // namespace
 
-Image::Image(int width, int height, Color background)
+Bitmap::Bitmap(int width, int height, Color background)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), rgba_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4) {
   for (std::size_t i = 0; i < rgba_.size(); i += 4) {
     rgba_[i] = toByte(background.r);
@@ -26,13 +26,13 @@ Image::Image(int width, int height, Color background)
   }
 }
 
-Color Image::pixel(int x, int y) const {
+Color Bitmap::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0.0f, 0.0f, 0.0f, 0.0f};
   const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
   return Color::fromBytes(rgba_[i], rgba_[i + 1], rgba_[i + 2], rgba_[i + 3]);
 }
 
-void Image::blend(int x, int y, Color color, float coverage) {
+void Bitmap::blend(int x, int y, Color color, float coverage) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   const float a = std::clamp(color.a * coverage, 0.0f, 1.0f);
   if (a <= 0.0f) return;
@@ -46,21 +46,21 @@ void Image::blend(int x, int y, Color color, float coverage) {
   rgba_[i + 3] = toByte(a + dstA * (1.0f - a));
 }
 
-void Image::fillRect(glm::ivec2 min, glm::ivec2 size, Color color) {
+void Bitmap::fillRect(glm::ivec2 min, glm::ivec2 size, Color color) {
   const int x0 = std::max(min.x, 0), y0 = std::max(min.y, 0);
   const int x1 = std::min(min.x + size.x, width_), y1 = std::min(min.y + size.y, height_);
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) blend(x, y, color, 1.0f);
 }
 
-void Image::fillGradient(glm::ivec2 min, glm::ivec2 size, Color top, Color bottom) {
+void Bitmap::fillGradient(glm::ivec2 min, glm::ivec2 size, Color top, Color bottom) {
   for (int row = 0; row < size.y; ++row) {
     const float t = size.y > 1 ? static_cast<float>(row) / static_cast<float>(size.y - 1) : 0.0f;
     fillRect({min.x, min.y + row}, {size.x, 1}, lerp(top, bottom, t));
   }
 }
 
-glm::vec2 Image::drawText(GlyphAtlas& atlas, std::string_view text, glm::vec2 topLeft, float pixels, Color color, bool bold) {
+glm::vec2 Bitmap::drawText(GlyphAtlas& atlas, std::string_view text, glm::vec2 topLeft, float pixels, Color color, bool bold) {
   const TextLayout layout = atlas.layout(text, pixels, bold, 0.0f);
   const std::vector<std::uint8_t>& coverage = atlas.pixels();
   const int side = atlas.size();
@@ -89,7 +89,7 @@ glm::vec2 Image::drawText(GlyphAtlas& atlas, std::string_view text, glm::vec2 to
   return layout.size;
 }
 
-Status Image::writePng(const std::filesystem::path& path) const { return writeRgbaPng(path, width_, height_, rgba_.data()); }
+Status Bitmap::writePng(const std::filesystem::path& path) const { return writeRgbaPng(path, width_, height_, rgba_.data()); }
 
 Status writeRgbaPng(const std::filesystem::path& path, int width, int height, const std::uint8_t* rgba) {
   if (path.has_parent_path()) {

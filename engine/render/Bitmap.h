@@ -1,5 +1,5 @@
 #pragma once
-// Image: an RGBA picture drawn on the CPU -- filled rectangles, gradients and text -- and written
+// Bitmap: an RGBA picture drawn on the CPU -- filled rectangles, gradients and text -- and written
 // as a PNG. For pictures made without a GPU (tools' reports, test references); rows run from the
 // top, pixel (0, 0) is the top-left corner, colours blend by their alpha over what is there.
 
@@ -18,10 +18,10 @@ namespace qf {
 
 class GlyphAtlas;
 
-class Image {
+class Bitmap {
  public:
   /// A `width` x `height` picture (each at least 1) filled with `background`.
-  Image(int width, int height, Color background);
+  Bitmap(int width, int height, Color background);
 
   [[nodiscard]] int width() const { return width_; }
   [[nodiscard]] int height() const { return height_; }
