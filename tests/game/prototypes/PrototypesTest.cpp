@@ -8,7 +8,6 @@
 
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
 
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
@@ -18,6 +17,7 @@
 #include "game/prototypes/CombatSystem.h"
 #include "game/prototypes/Dog.h"
 #include "game/prototypes/PowerMeter.h"
+#include "support/LineSink.h"
 
 namespace {
 
@@ -130,14 +130,7 @@ TEST_F(DogTest, SideOffsetIsRedrawnEveryThreeSecondsFromMinusSixToFive) {
 
 // ---- the power meter ------------------------------------------------------------------------
 
-class LineSink : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  std::vector<std::string> lines;
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& msg) override { lines.emplace_back(msg.payload.data(), msg.payload.size()); }
-  void flush_() override {}
-};
+using qf::test::LineSink;
 
 class MeterTest : public ::testing::Test {
  protected:

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
@@ -18,20 +17,13 @@
 #include "game/track/Diams.h"
 #include "game/track/HelperGeneration.h"
 #include "game/track/Plaque.h"
+#include "support/LineSink.h"
 
 namespace {
 
 using qf::test::LevelWorld;
 
-// Collects the game's console lines.
-class LineSink : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  std::vector<std::string> lines;
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& msg) override { lines.emplace_back(msg.payload.data(), msg.payload.size()); }
-  void flush_() override {}
-};
+using qf::test::LineSink;
 
 class LayoutToolTest : public ::testing::Test {
  protected:
