@@ -1,7 +1,6 @@
 // The two prototypes: the companion that follows a target, and the tap-charged power meter.
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>

@@ -1,7 +1,6 @@
 // The designer's layout tool: the id lists it logs and saves, and the keys over the tile under
 // the mouse, in a real built level seen through its real camera.
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
