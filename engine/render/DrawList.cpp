@@ -50,7 +50,7 @@ float alignOf(TextAlign a) { return a == TextAlign::Left ? 0.0f : a == TextAlign
 }  // namespace
 
 std::size_t DrawList::BatchKeyHash::operator()(const BatchKey& k) const {
-  return std::hash<const void*>()(k.mesh) * 31u ^ static_cast<std::size_t>(k.lit);
+  return (std::hash<const void*>()(k.mesh) * 31u ^ static_cast<std::size_t>(k.lit)) * 31u ^ std::hash<const void*>()(k.texture);
 }
 
 DrawList::Batch& DrawList::batchFor(const BatchKey& key, const MeshPtr& mesh, bool lit) {
@@ -141,8 +141,8 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
       ++stats.culled;
       continue;
     }
-    const BatchKey key{quad.get(), false};
-    if (s->color.a < 1.0f) {
+    const BatchKey key{quad.get(), false, s->texture.get(), s->texture ? s->sliceBorder : 0.0f};
+    if (s->color.a < 1.0f || s->texture) {
       transparent_.push_back({s->sortingOrder, glm::dot(centre - camPos, camForward), s->serial(), key, &quad, false, {model, toVec(s->color)}});
     } else {
       Batch& b = batchFor(key, quad, false);
@@ -182,6 +182,7 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
     std::size_t j = i + 1;
     while (j < transparent_.size() && transparent_[j].key == transparent_[i].key) ++j;
     commands.push_back({.kind = DrawCommand::Kind::Meshes, .mesh = *transparent_[i].mesh, .lit = transparent_[i].lit, .blended = true,
+                        .texture = transparent_[i].key.texture, .sliceBorder = transparent_[i].key.sliceBorder,
                         .first = instances.size(), .count = j - i});
     for (std::size_t k = i; k < j; ++k) instances.push_back(transparent_[k].instance);
     i = j;

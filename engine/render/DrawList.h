@@ -18,6 +18,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 
 namespace qf {
 
@@ -64,6 +65,9 @@ struct DrawCommand {
   MeshPtr mesh{};
   bool lit = true;
   bool blended = false;
+  /// Textured sprites: the texture, and the nine-slice border in world units (0: stretched).
+  const Texture* texture = nullptr;
+  float sliceBorder = 0.0f;
   /// The range drawn: instances for meshes, particles, or vertices.
   std::size_t first = 0;
   std::size_t count = 0;
@@ -122,6 +126,8 @@ class DrawList {
   struct BatchKey {
     const Mesh* mesh;
     bool lit;
+    const Texture* texture = nullptr;
+    float sliceBorder = 0.0f;
     friend bool operator==(const BatchKey&, const BatchKey&) = default;
   };
   struct BatchKeyHash {

@@ -22,6 +22,7 @@
 #include "engine/render/Bitmap.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Window.h"
 
 namespace qf {
@@ -37,7 +38,9 @@ struct GpuMesh {
 
 
 struct Gpu {
-  GlProgram meshProgram, skyProgram, particleProgram, textProgram, overlayProgram;
+  GlProgram meshProgram, spriteProgram, skyProgram, particleProgram, textProgram, overlayProgram;
+  // Textures are immutable once made: each is copied to the GPU on first use.
+  std::unordered_map<const Texture*, std::pair<TexturePtr, GLuint>> textures;
   GLuint skyVao = 0;  // no attributes: the triangle comes from gl_VertexID
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   GLuint instanceVbo = 0;
@@ -65,6 +68,7 @@ struct Gpu {
     GLuint vaos[] = {particleVao, textVao, overlayVao, skyVao};
     glDeleteVertexArrays(4, vaos);
     glDeleteTextures(1, &atlasTexture);
+    for (auto& [key, entry] : textures) glDeleteTextures(1, &entry.second);
     releaseTargets();
   }
 
@@ -166,6 +170,23 @@ struct Gpu {
     return meshes.emplace(mesh.get(), std::move(g)).first->second;
   }
 
+  // The GPU copy of a library texture (made on first use; linear filtering, clamped edges).
+  GLuint gpuTexture(const Texture& t) {
+    if (auto it = textures.find(&t); it != textures.end()) return it->second.second;
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The library hands out shared pointers; holding one keeps the key's address unique.
+    textures.emplace(&t, std::pair<TexturePtr, GLuint>(TextureLibrary::global().find(t.name), id));
+    return id;
+  }
+
   // Points the instance attributes of the bound mesh VAO at `first` in the instance buffer.
   void pointInstances(std::size_t first) const {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -206,6 +227,7 @@ GlRenderBackend::GlRenderBackend(Window& window, const GlBackendDesc& desc) : wi
   Gpu& g = *gpu_;
   g.meshProgram = GlProgram(kMeshVs, kMeshFs, "mesh");
   g.skyProgram = GlProgram(kSkyVs, kSkyFs, "sky");
+  g.spriteProgram = GlProgram(kSpriteVs, kSpriteFs, "sprite");
   glGenVertexArrays(1, &g.skyVao);
   g.particleProgram = GlProgram(kParticleVs, kParticleFs, "particle");
   g.textProgram = GlProgram(kTextVs, kTextFs, "text");
@@ -354,14 +376,23 @@ void GlRenderBackend::draw(const DrawList& list, GlyphAtlas& atlas, const SceneL
             glDepthMask(GL_TRUE);
           }
         }
-        g.meshProgram.use();
         GpuMesh& gm = g.gpuMesh(c.mesh);
+        if (c.texture) {
+          useInScene(g.spriteProgram);
+          glActiveTexture(GL_TEXTURE0);
+          glBindTexture(GL_TEXTURE_2D, g.gpuTexture(*c.texture));
+          glUniform1i(g.spriteProgram.uniform("u_texture"), 0);
+          glUniform1f(g.spriteProgram.uniform("u_sliceBorder"), c.sliceBorder);
+          glUniform1f(g.spriteProgram.uniform("u_sliceFraction"), c.texture->sliceFraction);
+        } else {
+          g.meshProgram.use();
+        }
         if (c.mesh->doubleSided) {
           glDisable(GL_CULL_FACE);
         } else {
           glEnable(GL_CULL_FACE);
         }
-        glUniform1i(g.meshProgram.uniform("u_lit"), c.lit ? 1 : 0);
+        if (!c.texture) glUniform1i(g.meshProgram.uniform("u_lit"), c.lit ? 1 : 0);
         glBindVertexArray(gm.vao);
         g.pointInstances(c.first);
         glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(c.count));

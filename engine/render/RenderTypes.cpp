@@ -11,6 +11,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/render/Texture.h"
 
 namespace qf {
 
@@ -42,13 +43,24 @@ void registerRenderTypes() {
   kinds.add({"mesh",
              [](void* field, std::string_view name) -> Status {
                MeshPtr m = MeshLibrary::global().find(name);
-               if (!m) return Error{fmt::format("no mesh \"{}\" (meshes: cube, cylinder, sphere, capsule, quad, gem)", name)};
+               if (!m) return Error{fmt::format("no mesh \"{}\" (meshes: cube, cylinder, sphere, capsule, quad, disc, gem)", name)};
                *static_cast<MeshPtr*>(field) = std::move(m);
                return {};
              },
              [](const void* field) -> std::string {
                const MeshPtr& m = *static_cast<const MeshPtr*>(field);
                return m ? m->name : std::string();
+             }});
+  kinds.add({"texture",
+             [](void* field, std::string_view name) -> Status {
+               TexturePtr t = TextureLibrary::global().find(name);
+               if (!t) return Error{fmt::format("no texture \"{}\" (textures: softDisc, roundedSquare, sparkle)", name)};
+               *static_cast<TexturePtr*>(field) = std::move(t);
+               return {};
+             },
+             [](const void* field) -> std::string {
+               const TexturePtr& t = *static_cast<const TexturePtr*>(field);
+               return t ? t->name : std::string();
              }});
 }
 

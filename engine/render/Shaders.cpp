@@ -57,6 +57,56 @@ out vec4 o_color;
 void main() { o_color = v_color; }
 )";
 
+// Textured sprites: the quad's corners give the texture coordinates; with a nine-slice border
+// the texture's outer `u_sliceFraction` keeps `u_sliceBorder` world units at each side, so
+// rounded corners stay round on a sprite of any size.
+const std::string kSpriteVs = std::string(R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec4 i_model0;
+layout(location = 3) in vec4 i_model1;
+layout(location = 4) in vec4 i_model2;
+layout(location = 5) in vec4 i_model3;
+layout(location = 6) in vec4 i_color;
+uniform mat4 u_viewProj;
+uniform vec3 u_cameraPos;
+out vec2 v_local;
+out vec2 v_size;
+out vec4 v_color;
+)") + kFogFunction + R"(
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  v_size = vec2(length(i_model0.xyz), length(i_model1.xyz));
+  v_local = (a_position.xy + 0.5) * v_size;
+  v_color = vec4(applyFog(i_color.rgb, distance(world.xyz, u_cameraPos)), i_color.a);
+  gl_Position = u_viewProj * world;
+}
+)";
+
+const char* const kSpriteFs = R"(#version 300 es
+precision highp float;
+in vec2 v_local;
+in vec2 v_size;
+in vec4 v_color;
+uniform sampler2D u_texture;
+uniform float u_sliceBorder;
+uniform float u_sliceFraction;
+out vec4 o_color;
+float slice(float p, float size) {
+  float b = min(u_sliceBorder, size * 0.5);
+  if (b <= 0.0) return p / size;
+  if (p < b) return p / b * u_sliceFraction;
+  if (p > size - b) return 1.0 - (size - p) / b * u_sliceFraction;
+  return u_sliceFraction + (p - b) / max(size - 2.0 * b, 1e-4) * (1.0 - 2.0 * u_sliceFraction);
+}
+void main() {
+  vec2 uv = vec2(slice(v_local.x, v_size.x), 1.0 - slice(v_local.y, v_size.y));
+  vec4 c = v_color * texture(u_texture, uv);
+  if (c.a <= 0.003) discard;
+  o_color = c;
+}
+)";
+
 // The sky: a band from the horizon to the top of the frame at the far plane, so that the depth
 // test leaves only the pixels nothing was drawn on. The haze at the horizon turns into the sky
 // colour above it.

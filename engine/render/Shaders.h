@@ -11,6 +11,8 @@ namespace qf::shaders {
 extern const std::string kMeshVs;
 /// Sun plus ambient light, fog.
 extern const char* const kMeshFs;
+extern const std::string kSpriteVs;
+extern const char* const kSpriteFs;
 extern const char* const kSkyVs;
 extern const char* const kSkyFs;
 /// Particles: camera-facing quads from a centre and a size per instance.

@@ -5,7 +5,9 @@
 namespace qf {
 
 void SpriteRenderer::describe(SchemaBuilder<SpriteRenderer>& s) {
-  s.field("color", &SpriteRenderer::color).field("size", &SpriteRenderer::size).field("sortingOrder", &SpriteRenderer::sortingOrder);
+  s.field("color", &SpriteRenderer::color).field("size", &SpriteRenderer::size).field("sortingOrder", &SpriteRenderer::sortingOrder)
+      .field("texture", &SpriteRenderer::texture)
+      .field("sliceBorder", &SpriteRenderer::sliceBorder);
 }
 
 void SpriteRenderer::onEnable() {

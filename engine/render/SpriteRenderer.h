@@ -1,5 +1,6 @@
 #pragma once
-// SpriteRenderer: a flat coloured rectangle in the scene.
+// SpriteRenderer: a flat coloured rectangle in the scene, or a textured one (soft discs, rounded
+// panels nine-sliced to any size).
 //
 // The sprite lies in its object's x-y plane, centred on it, facing -z, and is visible from both
 // sides; `size` is in world units before the transform's scale. It is unlit (its colour shows as
@@ -12,6 +13,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Schema.h"
+#include "engine/render/Texture.h"
 
 namespace qf {
 
@@ -22,7 +24,12 @@ class SpriteRenderer : public Component {
  public:
   SpriteRenderer() = default;
   SpriteRenderer(const SpriteRenderer& other)
-      : Component(other), color(other.color), size(other.size), sortingOrder(other.sortingOrder) {}
+      : Component(other),
+        color(other.color),
+        size(other.size),
+        sortingOrder(other.sortingOrder),
+        texture(other.texture),
+        sliceBorder(other.sliceBorder) {}
 
   /// Tint of the sprite; alpha below 1 blends it over what is behind.
   Color color{};
@@ -30,6 +37,12 @@ class SpriteRenderer : public Component {
   glm::vec2 size{1.0f, 1.0f};
   /// Among see-through sprites, higher orders draw on top of lower ones whatever the distance.
   int sortingOrder = 0;
+  /// Drawn with this texture (tinted by `color`); a textured sprite always blends, as its
+  /// texture's edges are soft. Null: a plain rectangle.
+  TexturePtr texture;
+  /// Nine-slicing: the texture's border (its sliceFraction) keeps this size in world units at
+  /// each side, only the middle stretches (rounded corners stay round on any size). 0: stretched.
+  float sliceBorder = 0.0f;
 
   static void describe(SchemaBuilder<SpriteRenderer>& s);
 
