@@ -18,16 +18,16 @@ constexpr float kPaintInterval = 0.045f;
 
 void play(qf::Engine& engine, std::string_view name) { qf::AudioModule::play(engine, name); }
 
-void playPaint(qf::Engine& engine) {
+bool playPaint(qf::Engine& engine) {
   // One throttle for the whole run of notes (each note alone would let five sound at once).
   static std::size_t next = 0;
   static double last = -1.0;
   const double now = engine.time().time;
-  if (now >= last && now - last < kPaintInterval) return;
-  if (qf::AudioModule::play(engine, kPaintNotes[next % kPaintNotes.size()], 0.8f)) {
-    ++next;
-    last = now;
-  }
+  if (now >= last && now - last < kPaintInterval) return false;
+  if (!qf::AudioModule::play(engine, kPaintNotes[next % kPaintNotes.size()], 0.8f)) return false;
+  ++next;
+  last = now;
+  return true;
 }
 
 void setUp(qf::Engine& engine) {

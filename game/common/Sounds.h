@@ -26,8 +26,9 @@ inline constexpr std::string_view Music = "music";
 
 /// Plays a cue.
 void play(qf::Engine& engine, std::string_view name);
-/// A painted tile: the next note of a rising pentatonic run, so that a row of tiles ripples.
-void playPaint(qf::Engine& engine);
+/// A painted tile: the next note of a rising pentatonic run, so that a row of tiles ripples
+/// (at most one note every 45 ms). Returns whether a note sounded.
+bool playPaint(qf::Engine& engine);
 /// Sets the game's minimum intervals on an opened audio module and starts the music.
 void setUp(qf::Engine& engine);
 }  // namespace Sounds
