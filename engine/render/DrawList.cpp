@@ -102,6 +102,32 @@ void DrawList::build(const RenderWorld& world, const Camera* camera, glm::vec2 f
     stats.triangles += static_cast<int>(c.kind == DrawCommand::Kind::Meshes ? c.count * (c.mesh ? c.mesh->triangleCount() : 0) : c.count / 3);
 }
 
+DrawList DrawList::warmUp(const MeshPtr& quad, glm::vec2 frame) {
+  DrawList l;
+  l.view = FrameView{.hasCamera = true, .viewProj = glm::mat4(1.0f), .horizon = Color{1, 1, 1, 1}, .horizonY = 0.5f, .haze = true, .frame = frame};
+  // Everything tiny and transparent, in the middle of the picture: the real frame covers it.
+  const DrawInstance one{glm::scale(glm::mat4(1.0f), glm::vec3(1e-3f)), glm::vec4(1.0f, 1.0f, 1.0f, 0.0f)};
+  const TexturePtr disc = TextureLibrary::global().find("softDisc");
+  auto meshes = [&](bool lit, bool blended, const Texture* texture) {
+    l.commands.push_back({.kind = DrawCommand::Kind::Meshes, .mesh = quad, .lit = lit, .blended = blended, .texture = texture,
+                          .first = l.instances.size(), .count = 1});
+    l.instances.push_back(one);
+  };
+  meshes(true, false, nullptr);
+  meshes(false, false, nullptr);
+  l.commands.push_back({.kind = DrawCommand::Kind::Sky, .count = 6});
+  meshes(true, true, nullptr);
+  meshes(false, true, disc.get());
+  l.particles.push_back({glm::vec4(0.0f, 0.0f, 0.5f, 1e-3f), glm::vec4(1.0f, 1.0f, 1.0f, 0.0f)});
+  l.commands.push_back({.kind = DrawCommand::Kind::Particles, .count = 1});
+  for (int i = 0; i < 3; ++i) l.sceneText.push_back({glm::vec3(0.0f, 0.0f, 0.5f), glm::vec2(0.0f), glm::vec4(0.0f)});
+  l.commands.push_back({.kind = DrawCommand::Kind::SceneText, .count = 3});
+  for (int i = 0; i < 3; ++i) l.overlay.push_back({glm::vec2(0.0f), glm::vec4(0.0f), glm::vec2(0.0f, 1.0f), glm::vec2(0.0f), glm::vec4(0.0f)});
+  for (int i = 0; i < 3; ++i) l.overlay.push_back({glm::vec2(0.0f), glm::vec4(0.0f), glm::vec2(0.0f, 3.0f), glm::vec2(0.0f), glm::vec4(0.0f)});
+  l.commands.push_back({.kind = DrawCommand::Kind::Overlay, .count = 6});
+  return l;
+}
+
 void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphAtlas& atlas) {
   const glm::vec3 camPos = view.cameraPosition;
   const glm::vec3 camForward = view.cameraForward;

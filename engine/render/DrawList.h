@@ -105,6 +105,12 @@ struct DrawListStats {
 
 class DrawList {
  public:
+  /// A frame with one small draw of every kind (opaque and see-through meshes, a textured
+  /// sprite, the sky, particles, scene text, overlay shapes and glyphs), drawn once before play:
+  /// software GL compiles a pipeline the first time it meets a draw, which would otherwise be a
+  /// hitch in the middle of a level (the first splash, the first particles).
+  [[nodiscard]] static DrawList warmUp(const MeshPtr& quad, glm::vec2 frame);
+
   /// Works out the frame from the camera (none: the sky only, then the overlay).
   void build(const RenderWorld& world, const Camera* camera, glm::vec2 frame, const MeshPtr& quad, GlyphAtlas& atlas,
              const OverlayList* overlay);

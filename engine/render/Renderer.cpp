@@ -69,6 +69,10 @@ void Renderer::renderFrame(Engine& engine) {
       .sun = glm::vec3(desc_.sunColor.r, desc_.sunColor.g, desc_.sunColor.b) * desc_.sunIntensity,
       .ambient = glm::vec3(desc_.ambientColor.r, desc_.ambientColor.g, desc_.ambientColor.b) * desc_.ambientIntensity,
   };
+  if (!warmedUp_) {
+    warmedUp_ = true;
+    backend_->draw(DrawList::warmUp(quad_, glm::vec2(frameSize_)), *atlas_, light, frameSize_);
+  }
   backend_->draw(list_, *atlas_, light, frameSize_);
   stats_.drawCalls = static_cast<int>(list_.commands.size());
   stats_.instances = list_.stats.instances;

@@ -124,6 +124,7 @@ class Renderer : public EngineModule {
   std::unique_ptr<GlyphAtlas> atlas_;
   MeshPtr quad_;
   DrawList list_;
+  bool warmedUp_ = false;  // the first frame draws DrawList::warmUp() first
 };
 
 }  // namespace qf
