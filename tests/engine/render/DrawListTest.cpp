@@ -4,6 +4,8 @@
 #include <variant>
 
 #include <glm/gtc/quaternion.hpp>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Behaviour.h"
@@ -176,6 +178,26 @@ TEST_F(DrawListTest, AHazySkyComesBetweenOpaqueAndSeeThroughThings) {
   camera->transform().setRotation(glm::angleAxis(glm::radians(70.0f), glm::vec3(1, 0, 0)));
   world->step();
   for (const DrawCommand& c : list().commands) EXPECT_NE(c.kind, DrawCommand::Kind::Sky);
+}
+
+// The warm-up frame meets every pipeline a level will: every kind of draw, opaque and blended,
+// lit and unlit meshes and a textured sprite, each with its data in range.
+TEST(DrawListWarmUp, HasADrawOfEveryKind) {
+  const DrawList l = DrawList::warmUp(MeshLibrary::global().find("quad"), glm::vec2(432, 936));
+  std::set<DrawCommand::Kind> kinds;
+  bool opaque = false, blended = false, textured = false, unlit = false;
+  for (const DrawCommand& c : l.commands) {
+    kinds.insert(c.kind);
+    if (c.kind != DrawCommand::Kind::Meshes) continue;
+    ASSERT_NE(c.mesh, nullptr);
+    ASSERT_LE(c.first + c.count, l.instances.size());
+    (c.blended ? blended : opaque) = true;
+    textured = textured || c.texture != nullptr;
+    unlit = unlit || !c.lit;
+  }
+  EXPECT_EQ(kinds.size(), 5u);
+  EXPECT_TRUE(opaque && blended && textured && unlit);
+  EXPECT_TRUE(l.view.hasCamera && l.view.haze);
 }
 
 TEST_F(DrawListTest, WithoutACameraOnlyTheOverlayIsDrawn) {
