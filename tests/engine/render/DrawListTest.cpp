@@ -1,11 +1,10 @@
 // The renderer's own work, headless through the null backend: what a frame draws and how many
 // draw calls it takes, with no window or GL. (Pixels are the GL tests' business.)
+#include <set>
 #include <string>
 #include <variant>
 
 #include <glm/gtc/quaternion.hpp>
-#include <set>
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Behaviour.h"
