@@ -42,7 +42,7 @@ class AudioModule : public EngineModule {
   Status open();
   /// True once open() succeeded.
   [[nodiscard]] bool isOpen() const { return open_; }
-  /// Names of the loaded sounds.
+  /// How many sounds were loaded.
   [[nodiscard]] std::size_t soundCount() const { return sounds_.size(); }
 
   /// Plays `name` once at `volume` (0..1), unless muted, unknown, or within its minimum interval
