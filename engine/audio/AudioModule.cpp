@@ -95,7 +95,6 @@ void AudioModule::setMinInterval(std::string_view name, float seconds) {
 }
 
 void AudioModule::playMusic(std::string_view name, float volume) {
-  music_ = std::string(name);
   musicVolume_ = volume;
   if (!open_) return;
   Mix_HaltChannel(musicChannel_);

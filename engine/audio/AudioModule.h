@@ -64,7 +64,6 @@ class AudioModule : public EngineModule {
   struct Sound;
   AudioDesc desc_;
   std::map<std::string, std::unique_ptr<Sound>, std::less<>> sounds_;
-  std::string music_;
   float musicVolume_ = 0.5f;
   int musicChannel_ = -1;
   double now_ = 0.0;

@@ -53,15 +53,14 @@ std::size_t DrawList::BatchKeyHash::operator()(const BatchKey& k) const {
   return (std::hash<const void*>()(k.mesh) * 31u ^ static_cast<std::size_t>(k.lit)) * 31u ^ std::hash<const void*>()(k.texture);
 }
 
-DrawList::Batch& DrawList::batchFor(const BatchKey& key, const MeshPtr& mesh, bool lit) {
+DrawList::Batch& DrawList::batchFor(const BatchKey& key, const MeshPtr& mesh) {
   auto it = batchIndex_.find(key);
   if (it == batchIndex_.end()) {
     it = batchIndex_.emplace(key, batches_.size()).first;
-    batches_.push_back(Batch{.key = key, .mesh = mesh, .lit = lit, .instances = {}, .depths = {}});
+    batches_.push_back(Batch{.key = key, .mesh = mesh, .instances = {}, .depths = {}});
   }
   Batch& b = batches_[it->second];
   b.mesh = mesh;
-  b.lit = lit;
   return b;
 }
 
@@ -108,7 +107,7 @@ DrawList DrawList::warmUp(const MeshPtr& quad, glm::vec2 frame) {
   // Everything tiny and transparent, in the middle of the picture: the real frame covers it.
   const DrawInstance one{glm::scale(glm::mat4(1.0f), glm::vec3(1e-3f)), glm::vec4(1.0f, 1.0f, 1.0f, 0.0f)};
   const TexturePtr disc = TextureLibrary::global().find("softDisc");
-  auto meshes = [&](bool lit, bool blended, const Texture* texture) {
+  auto meshes = [&](bool lit, bool blended, const TexturePtr& texture) {
     l.commands.push_back({.kind = DrawCommand::Kind::Meshes, .mesh = quad, .lit = lit, .blended = blended, .texture = texture,
                           .first = l.instances.size(), .count = 1});
     l.instances.push_back(one);
@@ -117,7 +116,7 @@ DrawList DrawList::warmUp(const MeshPtr& quad, glm::vec2 frame) {
   meshes(false, false, nullptr);
   l.commands.push_back({.kind = DrawCommand::Kind::Sky, .count = 6});
   meshes(true, true, nullptr);
-  meshes(false, true, disc.get());
+  meshes(false, true, disc);
   l.particles.push_back({glm::vec4(0.0f, 0.0f, 0.5f, 1e-3f), glm::vec4(1.0f, 1.0f, 1.0f, 0.0f)});
   l.commands.push_back({.kind = DrawCommand::Kind::Particles, .count = 1});
   for (int i = 0; i < 3; ++i) l.sceneText.push_back({glm::vec3(0.0f, 0.0f, 0.5f), glm::vec2(0.0f), glm::vec4(0.0f)});
@@ -151,9 +150,9 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
     }
     const BatchKey key{r->mesh.get(), mat->lit};
     if (mat->blends()) {
-      transparent_.push_back({r->sortingOrder, glm::dot(centre - camPos, camForward), r->serial(), key, &r->mesh, mat->lit, {model, toVec(mat->color)}});
+      transparent_.push_back({r->sortingOrder, glm::dot(centre - camPos, camForward), r->serial(), key, &r->mesh, nullptr, {model, toVec(mat->color)}});
     } else {
-      Batch& b = batchFor(key, r->mesh, mat->lit);
+      Batch& b = batchFor(key, r->mesh);
       b.instances.push_back({model, toVec(mat->color)});
       b.depths.push_back(glm::dot(centre - camPos, camForward));
     }
@@ -169,9 +168,10 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
     }
     const BatchKey key{quad.get(), false, s->texture.get(), s->texture ? s->sliceBorder : 0.0f};
     if (s->color.a < 1.0f || s->texture) {
-      transparent_.push_back({s->sortingOrder, glm::dot(centre - camPos, camForward), s->serial(), key, &quad, false, {model, toVec(s->color)}});
+      transparent_.push_back({s->sortingOrder, glm::dot(centre - camPos, camForward), s->serial(), key, &quad, s->texture ? &s->texture : nullptr,
+                              {model, toVec(s->color)}});
     } else {
-      Batch& b = batchFor(key, quad, false);
+      Batch& b = batchFor(key, quad);
       b.instances.push_back({model, toVec(s->color)});
       b.depths.push_back(glm::dot(centre - camPos, camForward));
     }
@@ -195,7 +195,7 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
   }
   std::sort(batchOrder_.begin(), batchOrder_.end(), [](const Batch* a, const Batch* b) { return a->nearest < b->nearest; });
   for (const Batch* b : batchOrder_) {
-    commands.push_back({.kind = DrawCommand::Kind::Meshes, .mesh = b->mesh, .lit = b->lit, .first = instances.size(), .count = b->instances.size()});
+    commands.push_back({.kind = DrawCommand::Kind::Meshes, .mesh = b->mesh, .lit = b->key.lit, .first = instances.size(), .count = b->instances.size()});
     order_.resize(b->instances.size());
     for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
     std::sort(order_.begin(), order_.end(), [&](std::uint32_t x, std::uint32_t y) { return b->depths[x] < b->depths[y]; });
@@ -207,8 +207,9 @@ void DrawList::gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphA
   for (std::size_t i = 0; i < transparent_.size();) {
     std::size_t j = i + 1;
     while (j < transparent_.size() && transparent_[j].key == transparent_[i].key) ++j;
-    commands.push_back({.kind = DrawCommand::Kind::Meshes, .mesh = *transparent_[i].mesh, .lit = transparent_[i].lit, .blended = true,
-                        .texture = transparent_[i].key.texture, .sliceBorder = transparent_[i].key.sliceBorder,
+    const TransparentItem& t = transparent_[i];
+    commands.push_back({.kind = DrawCommand::Kind::Meshes, .mesh = *t.mesh, .lit = t.key.lit, .blended = true,
+                        .texture = t.texture ? *t.texture : TexturePtr{}, .sliceBorder = t.key.sliceBorder,
                         .first = instances.size(), .count = j - i});
     for (std::size_t k = i; k < j; ++k) instances.push_back(transparent_[k].instance);
     i = j;

@@ -66,7 +66,7 @@ struct DrawCommand {
   bool lit = true;
   bool blended = false;
   /// Textured sprites: the texture, and the nine-slice border in world units (0: stretched).
-  const Texture* texture = nullptr;
+  TexturePtr texture{};
   float sliceBorder = 0.0f;
   /// The range drawn: instances for meshes, particles, or vertices.
   std::size_t first = 0;
@@ -95,8 +95,10 @@ struct FrameView {
 
 /// Counts of a frame.
 struct DrawListStats {
+  /// Mesh and sprite instances drawn, and those skipped as outside the view.
   int instances = 0;
   int culled = 0;
+  /// Particles and glyph quads (scene labels and overlay text) drawn.
   int particles = 0;
   int glyphs = 0;
   /// Triangles of every draw.
@@ -142,7 +144,6 @@ class DrawList {
   struct Batch {
     BatchKey key;
     MeshPtr mesh;
-    bool lit = true;
     std::vector<DrawInstance> instances;
     std::vector<float> depths;  // of each instance along the view
     float nearest = 0.0f;
@@ -153,13 +154,13 @@ class DrawList {
     std::uint64_t serial;
     BatchKey key;
     const MeshPtr* mesh;
-    bool lit;
+    const TexturePtr* texture;  // null: untextured
     DrawInstance instance;
   };
 
   void gatherScene(const RenderWorld& world, const MeshPtr& quad, GlyphAtlas& atlas);
   void gatherOverlay(const OverlayList& overlay, GlyphAtlas& atlas);
-  Batch& batchFor(const BatchKey& key, const MeshPtr& mesh, bool lit);
+  Batch& batchFor(const BatchKey& key, const MeshPtr& mesh);
 
   // Scratch kept from frame to frame to reuse the allocations.
   std::unordered_map<BatchKey, std::size_t, BatchKeyHash> batchIndex_;

@@ -39,7 +39,8 @@ struct GpuMesh {
 
 struct Gpu {
   GlProgram meshProgram, spriteProgram, skyProgram, particleProgram, textProgram, overlayProgram;
-  // Textures are immutable once made: each is copied to the GPU on first use.
+  // Textures are immutable once made: each is copied to the GPU on first use (and kept alive
+  // here, so that its address stays a unique key).
   std::unordered_map<const Texture*, std::pair<TexturePtr, GLuint>> textures;
   GLuint skyVao = 0;  // no attributes: the triangle comes from gl_VertexID
   std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -171,8 +172,9 @@ struct Gpu {
   }
 
   // The GPU copy of a library texture (made on first use; linear filtering, clamped edges).
-  GLuint gpuTexture(const Texture& t) {
-    if (auto it = textures.find(&t); it != textures.end()) return it->second.second;
+  GLuint gpuTexture(const TexturePtr& texture) {
+    if (auto it = textures.find(texture.get()); it != textures.end()) return it->second.second;
+    const Texture& t = *texture;
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -182,8 +184,7 @@ struct Gpu {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // The library hands out shared pointers; holding one keeps the key's address unique.
-    textures.emplace(&t, std::pair<TexturePtr, GLuint>(TextureLibrary::global().find(t.name), id));
+    textures.emplace(&t, std::pair<TexturePtr, GLuint>(texture, id));
     return id;
   }
 
@@ -380,7 +381,7 @@ void GlRenderBackend::draw(const DrawList& list, GlyphAtlas& atlas, const SceneL
         if (c.texture) {
           useInScene(g.spriteProgram);
           glActiveTexture(GL_TEXTURE0);
-          glBindTexture(GL_TEXTURE_2D, g.gpuTexture(*c.texture));
+          glBindTexture(GL_TEXTURE_2D, g.gpuTexture(c.texture));
           glUniform1i(g.spriteProgram.uniform("u_texture"), 0);
           glUniform1f(g.spriteProgram.uniform("u_sliceBorder"), c.sliceBorder);
           glUniform1f(g.spriteProgram.uniform("u_sliceFraction"), c.texture->sliceFraction);

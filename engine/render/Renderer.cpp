@@ -60,7 +60,9 @@ void Renderer::afterLateUpdate(Engine& engine) {
 }
 
 void Renderer::renderFrame(Engine& engine) {
-  stats_ = RenderStats{.frames = stats_.frames + 1};
+  const std::uint64_t frames = stats_.frames + 1;
+  stats_ = RenderStats{};
+  stats_.frames = frames;
   atlas_->beginFrame();
   frameSize_ = glm::max(frameSize(engine), glm::ivec2(1));
   list_.build(world_, Camera::main(engine.scene()), glm::vec2(frameSize_), quad_, *atlas_, engine.module<OverlayList>());
@@ -74,12 +76,8 @@ void Renderer::renderFrame(Engine& engine) {
     backend_->draw(DrawList::warmUp(quad_, glm::vec2(frameSize_)), *atlas_, light, frameSize_);
   }
   backend_->draw(list_, *atlas_, light, frameSize_);
+  static_cast<DrawListStats&>(stats_) = list_.stats;
   stats_.drawCalls = static_cast<int>(list_.commands.size());
-  stats_.instances = list_.stats.instances;
-  stats_.culled = list_.stats.culled;
-  stats_.particles = list_.stats.particles;
-  stats_.glyphs = list_.stats.glyphs;
-  stats_.triangles = list_.stats.triangles;
 }
 
 Status Renderer::saveScreenshot(const std::filesystem::path& path) const { return backend_->saveScreenshot(path, frameSize_); }

@@ -63,18 +63,11 @@ struct RendererDesc {
   bool present = true;
 };
 
-/// Counts of the last drawn frame.
-struct RenderStats {
+/// Counts of the last drawn frame: the draw list's (instances, culled, particles, glyphs,
+/// triangles) and the draw calls they took.
+struct RenderStats : DrawListStats {
   /// GL draw calls, the final copy into the window included.
   int drawCalls = 0;
-  /// Mesh and sprite instances drawn, and those skipped as outside the view.
-  int instances = 0;
-  int culled = 0;
-  /// Particles and glyph quads (scene labels and overlay text) drawn.
-  int particles = 0;
-  int glyphs = 0;
-  /// Triangles drawn.
-  int triangles = 0;
   /// Frames drawn so far.
   std::uint64_t frames = 0;
 };

@@ -8,6 +8,16 @@
 
 namespace qf {
 
+OverlayShape toOverlayShape(ImageShape shape) {
+  switch (shape) {
+    case ImageShape::Rounded: return OverlayShape::Rounded;
+    case ImageShape::Circle: return OverlayShape::Circle;
+    case ImageShape::Diamond: return OverlayShape::Diamond;
+    case ImageShape::Plain: break;
+  }
+  return OverlayShape::Plain;
+}
+
 float Image::fillAmount() const { return clampUnit(fillAmount_); }
 
 void Image::setFillAmount(float amount) { fillAmount_ = clampUnit(amount); }
@@ -17,10 +27,7 @@ void Image::draw(OverlayList& out, const ScreenRect& rect, float pixelScale) con
   r.min = rect.min;
   r.max = rect.max;
   r.color = color;
-  r.shape = shape == ImageShape::Rounded ? OverlayShape::Rounded
-            : shape == ImageShape::Circle  ? OverlayShape::Circle
-            : shape == ImageShape::Diamond ? OverlayShape::Diamond
-                                           : OverlayShape::Plain;
+  r.shape = toOverlayShape(shape);
   r.cornerRadius = cornerRadius * pixelScale;
   r.fill = fillAmount();
   r.fillOrigin = fillOrigin == ImageFillOrigin::Right ? FillOrigin::Right : FillOrigin::Left;

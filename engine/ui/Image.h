@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/Schema.h"
+#include "engine/render/OverlayList.h"
 #include "engine/ui/Graphic.h"
 
 namespace qf {
@@ -13,6 +14,9 @@ namespace qf {
 enum class ImageShape : std::uint8_t { Plain, Rounded, Circle, Diamond };
 /// Side a partly filled image fills from.
 enum class ImageFillOrigin : std::uint8_t { Left, Right };
+
+/// The overlay outline that draws `shape` (images and sliders alike).
+[[nodiscard]] OverlayShape toOverlayShape(ImageShape shape);
 
 class Image : public Graphic {
  public:

@@ -16,10 +16,7 @@ void Slider::draw(OverlayList& out, const ScreenRect& rect, float pixelScale) co
   OverlayRect r;
   r.min = rect.min;
   r.max = rect.max;
-  r.shape = shape == ImageShape::Rounded ? OverlayShape::Rounded
-            : shape == ImageShape::Circle  ? OverlayShape::Circle
-            : shape == ImageShape::Diamond ? OverlayShape::Diamond
-                                           : OverlayShape::Plain;
+  r.shape = toOverlayShape(shape);
   r.cornerRadius = cornerRadius * pixelScale;
   r.color = backgroundColor;
   out.addRect(r);

@@ -32,13 +32,18 @@ void SkillManager::update() {
   }
 }
 
+bool SkillManager::canPay() const {
+  const qf::SettingsStore* store = engine().module<qf::SettingsStore>();
+  return store && store->getInt(SettingsKeys::NbDiams, 0) >= amountForPower;
+}
+
 void SkillManager::increasePower() {
   qf::SettingsStore* store = engine().module<qf::SettingsStore>();
   GameManager* gm = GameManager::instance.get();
   if (!store || !gm) return;
+  if (!canPay()) return;
   const int d = store->getInt(SettingsKeys::NbDiams, 0);
   int p = store->getInt(SettingsKeys::PowerStatBonus, 800);
-  if (d < amountForPower) return;
   Sounds::play(engine(), Sounds::Button);
   // The price and what it buys reach the store together (a kill between them would lose the
   // diamonds or keep them with the step bought).

@@ -28,6 +28,8 @@ class SkillManager : public qf::Behaviour {
   void increasePower();
 
   [[nodiscard]] int price() const { return amountForPower; }
+  /// True when the stored diamonds pay for one step.
+  [[nodiscard]] bool canPay() const;
 
   static void describe(qf::SchemaBuilder<SkillManager>& s);
 

@@ -1,18 +1,14 @@
 #include "game/finale/UpgradeButtonLook.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/Schema.h"
-#include "engine/services/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "game/common/SettingsKeys.h"
 #include "game/finale/SkillManager.h"
 
 void UpgradeButtonLook::lateUpdate() {
   const SkillManager* s = skill.get();
-  const qf::SettingsStore* store = engine().module<qf::SettingsStore>();
-  if (!s || !store) return;
-  const bool payable = store->getInt(SettingsKeys::NbDiams, 0) >= s->price();
+  if (!s) return;
+  const bool payable = s->canPay();
   if (qf::Button* b = button.get()) b->interactable = payable;
   if (qf::Image* i = image.get()) i->color = payable ? payableColor : lockedColor;
 }

@@ -64,9 +64,9 @@ TEST(TexturedSprites, BatchByTextureAndSliceAndAlwaysBlend) {
   world.step();
   const DrawList& l = renderer.drawList();
   ASSERT_EQ(l.commands.size(), 3u) << "far to near: the discs, then each slice border";
-  EXPECT_EQ(l.commands[0].texture, disc.get());
+  EXPECT_EQ(l.commands[0].texture, disc);
   EXPECT_EQ(l.commands[0].count, 300u);
-  EXPECT_EQ(l.commands[1].texture, square.get());
+  EXPECT_EQ(l.commands[1].texture, square);
   EXPECT_FLOAT_EQ(l.commands[1].sliceBorder, 0.3f);
   EXPECT_FLOAT_EQ(l.commands[2].sliceBorder, 0.6f);
   for (const DrawCommand& c : l.commands) EXPECT_TRUE(c.blended);
