@@ -132,7 +132,7 @@ int printLevelMap(qf::Engine& engine, int level, bool text, const std::string& p
   const LevelMap map = LevelMap::of(*generator, level);
   if (!pngFile.empty()) {
     qf::GlyphAtlas atlas(qf::RendererDesc{}.regularFont, qf::RendererDesc{}.boldFont);
-    if (qf::Status s = drawLevelPicture(*generator, level, atlas).writePng(pngFile); !s) {
+    if (qf::Status s = drawLevelPicture(map, atlas).writePng(pngFile); !s) {
       std::fprintf(stderr, "%s\n", s.error().c_str());
       return 1;
     }

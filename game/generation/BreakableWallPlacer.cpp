@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -11,37 +11,28 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Schema.h"
 #include "game/control/GameManager.h"
+#include "game/generation/LevelMap.h"
 #include "game/generation/PlaqueGenerator.h"
-#include "game/track/Plaque.h"
 
 void BreakableWallPlacer::update() {
   if (placed_) return;
   const PlaqueGenerator* g = generator.get();
-  const qf::GameObject* container = g ? g->plaqueContainer.get() : nullptr;
-  if (!g || !g->built() || !container) return;
+  if (!g || !g->built()) return;
   placed_ = true;
   const qf::GameObject* wall = wallPf.get();
   if (!wall || count <= 0) return;
 
-  // A row is free when none of its tiles shows a gate or a diamond; its z is where it lies.
-  const int width = std::max(g->nbX, 1);
-  std::map<int, bool> freeRow;
-  std::map<int, float> rowZ;
-  for (const qf::GameObject& tile : container->children()) {
-    const Plaque* p = tile.getComponent<Plaque>();
-    if (!p || p->idH < 0) continue;
-    const int row = p->idH / width;
-    const bool busy = (p->diams && p->diams->activeSelf()) || (p->Increaser && p->Increaser->activeSelf());
-    auto [it, fresh] = freeRow.try_emplace(row, !busy);
-    if (!fresh) it->second = it->second && !busy;
-    rowZ[row] = tile.transform().position().z;
-  }
-  const float wallZ = g->changeColorWall() ? g->changeColorWall()->transform().position().z : -1e9f;
+  // A row is free when none of its tiles shows a gate or a diamond (the designer's map says).
+  const LevelMap map = LevelMap::of(*g, GameManager::currentLevelIndex);
+  auto zOf = [&](int row) -> std::optional<float> {
+    return row >= 0 && static_cast<std::size_t>(row) < map.rowZ.size() ? map.rowZ[static_cast<std::size_t>(row)] : std::nullopt;
+  };
   std::vector<int> candidates;
-  for (const auto& [row, free] : freeRow) {
-    if (!free || row < firstRow || row > lastRow) continue;
-    const float pitch = rowZ.count(row + 1) ? rowZ[row + 1] - rowZ[row] : 2.52f;
-    if (std::abs(rowZ[row] - wallZ) < static_cast<float>(colourWallMargin) * pitch) continue;
+  for (int row = std::max(firstRow, 0); row <= lastRow; ++row) {
+    const std::optional<float> z = zOf(row), next = zOf(row + 1);
+    if (!z || !map.rowIsFree(row)) continue;
+    const float pitch = next ? *next - *z : 2.52f;
+    if (map.wallZ && std::abs(*z - *map.wallZ) < static_cast<float>(colourWallMargin) * pitch) continue;
     candidates.push_back(row);
   }
 
@@ -56,7 +47,7 @@ void BreakableWallPlacer::update() {
   std::sort(rows_.begin(), rows_.end());
   for (int row : rows_) {
     qf::GameObject& w = scene().instantiate(*wall, g->ParentLevel.get());
-    w.transform().setPosition({0.0f, 0.0f, rowZ[row]});
+    w.transform().setPosition({0.0f, 0.0f, *zOf(row)});
   }
 }
 

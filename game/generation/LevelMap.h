@@ -1,9 +1,14 @@
 #pragma once
 // LevelMap: the level designer's view of a built level, read off the real generator and the
-// tiles it laid (never recomputed), for `quillfen --map LEVEL`.
+// tiles it laid (never recomputed): what `quillfen --map LEVEL` prints and draws, and what the
+// breakable walls are placed by.
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Color.h"
 
 class PlaqueGenerator;
 
@@ -23,6 +28,20 @@ struct LevelMap {
   /// One letter a tile, rows[r][c] for row r (0 nearest the start) and column c: D diamond,
   /// G grow gate, S shrink gate, P malus, o plain tile, b plain bonus tile.
   std::vector<std::string> rows;
+  /// The world z of each row (none for a row without tiles).
+  std::vector<std::optional<float>> rowZ;
+  /// The colour each gate is tinted with, by idH.
+  std::map<int, qf::Color> gateColors;
+  /// The sky colour, and the paint at the start and after the colour wall.
+  qf::Color sky{}, startPaint{}, wallPaint{};
+  /// Where the colour wall and the finish line stand (world z).
+  std::optional<float> wallZ;
+  float finishZ = 0.0f;
+  /// The level's columns.
+  int columns = 9;
+
+  /// True when row r carries no diamond and no gate.
+  [[nodiscard]] bool rowIsFree(int r) const;
 
   /// Reads the map of a generator that has built its level (empty lists before that).
   static LevelMap of(const PlaqueGenerator& generator, int level);

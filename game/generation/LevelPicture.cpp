@@ -6,12 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/render/MeshRenderer.h"
-#include "game/common/ColorWallType.h"
-#include "game/generation/PlaqueGenerator.h"
-#include "game/track/Increaser.h"
-#include "game/track/Plaque.h"
+#include "game/generation/LevelMap.h"
 
 namespace {
 
@@ -102,39 +97,25 @@ glm::ivec2 levelPictureBlock(int row, int column, int rowCount) {
   return {kTrackX + 1 + column * kPitch, kTrackTop + 1 + (rowCount - 1 - row) * kPitch};
 }
 
-qf::Bitmap drawLevelPicture(const PlaqueGenerator& generator, int level, qf::GlyphAtlas& atlas) {
-  const int columns = std::max(generator.nbX, 1);
-  // The tiles, by row and column, and the world z of each row (to place the wall and finish line).
-  std::vector<std::vector<Cell>> rows;
-  std::vector<std::optional<float>> rowZ;
-  if (const qf::GameObject* container = generator.plaqueContainer.get()) {
-    for (const qf::GameObject& tile : container->children()) {
-      const Plaque* p = tile.getComponent<Plaque>();
-      if (!p || p->idH < 0) continue;
-      const auto r = static_cast<std::size_t>(p->idH / columns), c = static_cast<std::size_t>(p->idH % columns);
-      if (rows.size() <= r) {
-        rows.resize(r + 1, std::vector<Cell>(static_cast<std::size_t>(columns)));
-        rowZ.resize(r + 1);
-      }
-      rowZ[r] = tile.transform().position().z;
+qf::Bitmap drawLevelPicture(const LevelMap& map, qf::GlyphAtlas& atlas) {
+  const int columns = map.columns;
+  // Each tile's mark, from the map's letters; gates in their tint.
+  std::vector<std::vector<Cell>> rows(map.rows.size(), std::vector<Cell>(static_cast<std::size_t>(columns)));
+  for (std::size_t r = 0; r < map.rows.size(); ++r)
+    for (std::size_t c = 0; c < map.rows[r].size() && c < rows[r].size(); ++c) {
       Cell& cell = rows[r][c];
-      const qf::GameObject* d = p->diams.get();
-      const qf::GameObject* g = p->Increaser.get();
-      const Increaser* gate = g ? g->getComponent<Increaser>() : nullptr;
-      if (d && d->activeSelf()) {
-        cell.mark = Mark::Diamond;
-      } else if (gate && g->activeSelf()) {
-        cell.mark = gate->isIncrease ? Mark::Grow : Mark::Shrink;
-        const qf::MeshRenderer* look = g->getComponentInChildren<qf::MeshRenderer>();
-        cell.gate = look && look->sharedMaterial() ? look->sharedMaterial()->color : (gate->isIncrease ? generator.firstColor : generator.secondColor);
-        cell.gate.a = 1.0f;
-      } else if (p->isMalus) {
-        cell.mark = Mark::Malus;
-      } else if (p->hasBonusLook()) {
-        cell.mark = Mark::Bonus;
+      switch (map.rows[r][c]) {
+        case 'D': cell.mark = Mark::Diamond; break;
+        case 'G': cell.mark = Mark::Grow; break;
+        case 'S': cell.mark = Mark::Shrink; break;
+        case 'P': cell.mark = Mark::Malus; break;
+        case 'b': cell.mark = Mark::Bonus; break;
+        default: break;
       }
+      const int idH = static_cast<int>(r) * columns + static_cast<int>(c);
+      if (const auto it = map.gateColors.find(idH); it != map.gateColors.end()) cell.gate = it->second;
     }
-  }
+  const std::vector<std::optional<float>>& rowZ = map.rowZ;
   const int rowCount = static_cast<int>(rows.size());
   const int trackX = kTrackX;
   const int trackWidth = columns * kPitch + 2;
@@ -143,8 +124,7 @@ qf::Bitmap drawLevelPicture(const PlaqueGenerator& generator, int level, qf::Gly
   const int width = trackX + trackWidth + kMargin + kLegendWidth;
   const int height = std::max(trackTop + trackHeight + kMargin, 720);
 
-  const std::size_t sky = generator.skyIndex() >= 0 ? static_cast<std::size_t>(generator.skyIndex()) : 0;
-  const Color skyColor = sky < generator.listColorsSky.size() ? generator.listColorsSky[sky] : generator.skyColor0;
+  const Color skyColor = map.sky;
   qf::Bitmap img(width, height, skyColor);
   img.fillGradient({0, 0}, {width, height}, lighter(skyColor, 0.35f), skyColor);
   img.fillRect({trackX - 4, trackTop - 4}, {trackWidth + 8, trackHeight + 8}, kSlab);
@@ -184,15 +164,15 @@ qf::Bitmap drawLevelPicture(const PlaqueGenerator& generator, int level, qf::Gly
   // The wall and the finish line cross the track between two rows: a line in the gap, so that
   // no tile is hidden, and a wide tab on either side of the track.
   const int tab = 12;
-  const Color wallPaint = generator.secondColor.a > 0.0f ? generator.secondColor : kWhite;
-  if (const qf::GameObject* wall = generator.changeColorWall().get())
-    if (const auto y = zToY(wall->transform().position().z)) {
+  const Color wallPaint = map.wallPaint.a > 0.0f ? map.wallPaint : kWhite;
+  if (map.wallZ)
+    if (const auto y = zToY(*map.wallZ)) {
       const int gapY = nearestGap(*y);
       img.fillRect({trackX, gapY}, {trackWidth, 2}, wallPaint);
       img.fillRect({trackX - 4 - tab, gapY - 3}, {tab, 8}, wallPaint);
       img.fillRect({trackX + trackWidth + 4, gapY - 3}, {tab, 8}, wallPaint);
     }
-  if (const auto y = zToY(generator.groundArrivePosition.z)) {
+  if (const auto y = zToY(map.finishZ)) {
     const int gapY = nearestGap(*y);
     for (int x = 0; x < trackWidth; x += 4) img.fillRect({trackX + x, gapY}, {std::min(4, trackWidth - x), 2}, (x / 4) % 2 ? kInk : kWhite);
     drawChequer(img, {trackX - 4 - tab, gapY - 3}, {tab, 8}, 4);
@@ -200,18 +180,18 @@ qf::Bitmap drawLevelPicture(const PlaqueGenerator& generator, int level, qf::Gly
   }
 
   Legend legend{img, atlas, trackX + trackWidth + kMargin, kMargin};
-  legend.heading("LEVEL " + std::to_string(level), 40.0f);
+  legend.heading("LEVEL " + std::to_string(map.level), 40.0f);
   legend.heading(std::to_string(rowCount) + " rows of " + std::to_string(columns) + ", start at the bottom", 16.0f);
   legend.gap(10);
   legend.swatch("sky", skyColor);
-  legend.swatch("paint at the start (" + std::string(colorWallTypeName(generator.startColorType())) + ")", generator.firstColor);
-  legend.swatch("paint after the wall (" + std::string(colorWallTypeName(generator.wallColorType())) + ")", wallPaint);
+  legend.swatch("paint at the start (" + map.startColor + ")", map.startPaint);
+  legend.swatch("paint after the wall (" + map.wallColor + ")", wallPaint);
   legend.gap(14);
   legend.entry("tile", [&](glm::ivec2 at) { drawBlock(img, at, {Mark::Tile}); });
   legend.entry("pink tile (drains ink)", [&](glm::ivec2 at) { drawBlock(img, at, {Mark::Malus}); });
   legend.entry("diamond", [&](glm::ivec2 at) { drawBlock(img, at, {Mark::Diamond}); });
-  legend.entry("grow gate, in the paint of its stretch", [&](glm::ivec2 at) { drawBlock(img, at, {Mark::Grow, generator.firstColor}); });
-  legend.entry("shrink gate, in the other paint", [&](glm::ivec2 at) { drawBlock(img, at, {Mark::Shrink, generator.secondColor}); });
+  legend.entry("grow gate, in the paint of its stretch", [&](glm::ivec2 at) { drawBlock(img, at, {Mark::Grow, map.startPaint}); });
+  legend.entry("shrink gate, in the other paint", [&](glm::ivec2 at) { drawBlock(img, at, {Mark::Shrink, map.wallPaint}); });
   legend.entry("colour wall", [&](glm::ivec2 at) { img.fillRect({at.x - 2, at.y + 6}, {20, 4}, wallPaint); });
   legend.entry("finish line", [&](glm::ivec2 at) { drawChequer(img, {at.x - 2, at.y + 4}, {20, 8}, 4); });
   legend.entry("bonus ground", [&](glm::ivec2 at) { drawBlock(img, at, {Mark::Bonus}); });

@@ -5,14 +5,14 @@
 // diamonds as a pink gem on their tile, gates in the colour the generator tinted them with a "+"
 // (grow) or "-" (shrink) cut into them. Bands across the track mark the colour wall (in the paint
 // colour it gives) and the chequered finish line; a legend beside the track gives the level
-// number, the sky and both paint colours, and what each mark means. Like the letter map it is
-// read off the tiles the real generator laid, never recomputed.
+// number, the sky and both paint colours, and what each mark means. It is drawn from the
+// LevelMap, which is read off the tiles the real generator laid.
 
 #include <glm/ext/vector_int2.hpp>
 
 #include "engine/render/Bitmap.h"
 
-class PlaqueGenerator;
+struct LevelMap;
 
 namespace qf {
 class GlyphAtlas;
@@ -22,5 +22,5 @@ class GlyphAtlas;
 /// `rowCount` rows; blocks are 8 pixels square.
 [[nodiscard]] glm::ivec2 levelPictureBlock(int row, int column, int rowCount);
 
-/// The picture of the level `generator` built (an empty track before the build).
-[[nodiscard]] qf::Bitmap drawLevelPicture(const PlaqueGenerator& generator, int level, qf::GlyphAtlas& atlas);
+/// The picture of a built level's map.
+[[nodiscard]] qf::Bitmap drawLevelPicture(const LevelMap& map, qf::GlyphAtlas& atlas);

@@ -5,6 +5,7 @@
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "game/generation/LevelMap.h"
 #include "game/generation/LevelPicture.h"
 #include "game/generation/LevelWorld.h"
 #include "game/track/Increaser.h"
@@ -26,7 +27,7 @@ TEST_P(LevelPictureTest, EachBlockShowsItsTile) {
   world.buildLevel();
   const PlaqueGenerator& generator = world.generator();
   qf::GlyphAtlas atlas(qf::RendererDesc{}.regularFont, qf::RendererDesc{}.boldFont);
-  const qf::Bitmap picture = drawLevelPicture(generator, GetParam(), atlas);
+  const qf::Bitmap picture = drawLevelPicture(LevelMap::of(generator, GetParam()), atlas);
 
   int rowCount = 0;
   for (const qf::GameObject& t : generator.plaqueContainer->children()) rowCount = std::max(rowCount, t.getComponent<Plaque>()->idH / 9 + 1);
