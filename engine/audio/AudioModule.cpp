@@ -12,10 +12,14 @@
 
 namespace qf {
 
-struct AudioModule::Sound {
-  Mix_Chunk* chunk = nullptr;
+struct AudioModule::Throttle {
   float minInterval = 0.0f;
   double lastPlayed = -1e9;
+};
+
+struct AudioModule::Sound {
+  Mix_Chunk* chunk = nullptr;
+  std::shared_ptr<Throttle> throttle = std::make_shared<Throttle>();  // its own, or shared
   ~Sound() {
     if (chunk) Mix_FreeChunk(chunk);
   }
@@ -75,8 +79,9 @@ bool AudioModule::play(std::string_view name, float volume) {
   const auto it = sounds_.find(name);
   if (it == sounds_.end()) return false;
   Sound& s = *it->second;
-  if (now_ - s.lastPlayed < static_cast<double>(s.minInterval)) return false;
-  s.lastPlayed = now_;
+  Throttle& t = *s.throttle;
+  if (now_ - t.lastPlayed < static_cast<double>(t.minInterval)) return false;
+  t.lastPlayed = now_;
   // A free effects channel, else the oldest effect makes room.
   int channel = Mix_GroupAvailable(kEffects);
   if (channel < 0) channel = Mix_GroupOldest(kEffects);
@@ -90,8 +95,12 @@ bool AudioModule::play(Engine& engine, std::string_view name, float volume) {
   return audio && audio->play(name, volume);
 }
 
-void AudioModule::setMinInterval(std::string_view name, float seconds) {
-  if (auto it = sounds_.find(name); it != sounds_.end()) it->second->minInterval = std::max(seconds, 0.0f);
+void AudioModule::setMinInterval(std::string_view name, float seconds) { setMinInterval({name}, seconds); }
+
+void AudioModule::setMinInterval(std::initializer_list<std::string_view> names, float seconds) {
+  auto shared = std::make_shared<Throttle>(Throttle{.minInterval = std::max(seconds, 0.0f)});
+  for (std::string_view name : names)
+    if (auto it = sounds_.find(name); it != sounds_.end()) it->second->throttle = shared;
 }
 
 void AudioModule::playMusic(std::string_view name, float volume) {

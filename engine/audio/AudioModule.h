@@ -11,6 +11,7 @@
 // in its settings store).
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,9 @@ class AudioModule : public EngineModule {
   static bool play(Engine& engine, std::string_view name, float volume = 1.0f);
   /// Sounds played sooner than `seconds` after the last play of `name` are dropped.
   void setMinInterval(std::string_view name, float seconds);
+  /// The same for sounds that share one interval: a play of any of them holds back them all
+  /// (the notes of one run).
+  void setMinInterval(std::initializer_list<std::string_view> names, float seconds);
   /// Loops `name` as music (replacing the music playing) at `volume`.
   void playMusic(std::string_view name, float volume = 0.5f);
 
@@ -61,6 +65,7 @@ class AudioModule : public EngineModule {
   void beginFrame(Engine& engine) override;
 
  private:
+  struct Throttle;
   struct Sound;
   AudioDesc desc_;
   std::map<std::string, std::unique_ptr<Sound>, std::less<>> sounds_;

@@ -19,20 +19,17 @@ constexpr float kPaintInterval = 0.045f;
 void play(qf::Engine& engine, std::string_view name) { qf::AudioModule::play(engine, name); }
 
 bool playPaint(qf::Engine& engine) {
-  // One throttle for the whole run of notes (each note alone would let five sound at once).
-  static std::size_t next = 0;
-  static double last = -1.0;
-  const double now = engine.time().time;
-  if (now >= last && now - last < kPaintInterval) return false;
+  static std::size_t next = 0;  // the note the run goes on with
   if (!qf::AudioModule::play(engine, kPaintNotes[next % kPaintNotes.size()], 0.8f)) return false;
   ++next;
-  last = now;
   return true;
 }
 
 void setUp(qf::Engine& engine) {
   qf::AudioModule* audio = engine.module<qf::AudioModule>();
   if (!audio) return;
+  // One interval for the whole run of notes (each note alone would let five sound at once).
+  audio->setMinInterval({kPaintNotes[0], kPaintNotes[1], kPaintNotes[2], kPaintNotes[3], kPaintNotes[4]}, kPaintInterval);
   audio->setMinInterval(Malus, 0.35f);  // the drain runs every physics step
   audio->setMinInterval(Count, 0.06f);  // the popup's counters tick every frame
   audio->setMinInterval(Tap, 0.03f);
