@@ -22,7 +22,9 @@ constexpr float kLookAhead = 20.0f;  // units of track a player reads ahead
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(float skill) : skill_(std::clamp(skill, 0.0f, 1.0f)) {}
+AutoplayBot::AutoplayBot(float skill, int gaugeTapEvery)
+    : skill_(std::clamp(skill, 0.0f, 1.0f)),
+      gaugeTapEvery_(gaugeTapEvery > 0 ? gaugeTapEvery : 4 + static_cast<int>(std::lround((1.0f - skill_) * 16.0f))) {}
 
 void AutoplayBot::touch(qf::Engine& engine, qf::InputAction action, glm::vec2 at) {
   if (auto* input = engine.module<qf::Input>()) input->queue({.action = action, .position = at});
@@ -117,8 +119,7 @@ void AutoplayBot::afterLateUpdate(qf::Engine& engine) {
       return;
     }
     case Phase::Throwing: {
-      const int every = 4 + static_cast<int>(std::lround((1.0f - skill_) * 16.0f));
-      if (!gm->isBlockPOwer && frame_ % every == 0) {
+      if (!gm->isBlockPOwer && frame_ % gaugeTapEvery_ == 0) {
         touch(engine, kPress, centre);
         touch(engine, kRelease, centre);
       }

@@ -7,7 +7,8 @@
 //
 // `skill` (0..1) is how well it plays: its reaction delay (up to 20 frames at 0), the error of
 // its aim (up to 2.5 units across), and its tapping rate on the gauge (every 4 frames at 1,
-// every 20 at 0). The same level, skill and frame times give the same run.
+// every 20 at 0); `gaugeTapEvery` fixes that rate instead, to compare throws at chosen rates.
+// The same level, skill and frame times give the same run.
 
 #include <cstdint>
 #include <deque>
@@ -22,7 +23,9 @@ namespace quillfen {
 
 class AutoplayBot final : public qf::EngineModule {
  public:
-  explicit AutoplayBot(float skill);
+  /// `skill` 0..1 (clamped); `gaugeTapEvery` > 0: frames between taps on the power gauge
+  /// (0: the rate follows the skill).
+  explicit AutoplayBot(float skill, int gaugeTapEvery = 0);
 
   /// Decides this frame's touches (applied by Input at the next frame).
   void afterLateUpdate(qf::Engine& engine) override;
@@ -34,6 +37,7 @@ class AutoplayBot final : public qf::EngineModule {
   [[nodiscard]] float bestLane(qf::Engine& engine, float runnerX, float runnerZ) const;
 
   float skill_;
+  int gaugeTapEvery_;
   qf::ObjectId level_{};  // the GameManager of the level being played (a new level gets a new one)
   Phase phase_ = Phase::Waiting;
   bool pressed_ = false;

@@ -45,6 +45,7 @@ struct Options {
   bool noAudio = false;         // --no-audio: open no audio device in a window either
   bool autoplay = false;        // --autoplay: the bot plays through the input layer
   float autoplaySkill = 1.0f;   // --autoplay-skill
+  int autoplayTapEvery = 0;     // --autoplay-tap-every (0: follows the skill)
   std::optional<quillfen::LevelsRunDesc> levels;  // --levels A..B (with --autoplay)
 };
 
@@ -129,10 +130,12 @@ int main(int argc, char** argv) {
   cli.add_flag("--stats", opt.stats, "log frame time, draw calls, objects and triangles every second; a JSON summary at the end");
   cli.add_flag("--no-audio", opt.noAudio, "play without sound, opening no audio device (headless runs never open one)");
   cli.add_flag("--analytics-export", opt.analyticsExport, "print the analytics outbox as JSON lines and exit");
-  std::string skillText, levelsText, screenText;
+  std::string skillText, tapEveryText, levelsText, screenText;
   cli.add_option("--screen", screenText, "play on a phone screen of WxH pixels (e.g. 1080x2340; the game renders at 80 % of it)");
   CLI::Option* autoplayOption = cli.add_flag("--autoplay", opt.autoplay, "a bot plays, through the input layer only (touches, drags, taps)");
   cli.add_option("--autoplay-skill", skillText, "how well the bot plays, 0 to 1 (default 1)")->needs(autoplayOption);
+  cli.add_option("--autoplay-tap-every", tapEveryText, "with --autoplay: frames between the bot's taps on the power gauge (default: by skill)")
+      ->needs(autoplayOption);
   cli.add_option("--levels", levelsText, "with --autoplay: play levels A..B in one session, one outcome line each")
       ->needs(autoplayOption);
   CLI::Option* mapOption =
@@ -161,6 +164,11 @@ int main(int argc, char** argv) {
     const auto s = quillfen::number(skillText, 0.0, 1.0);
     if (!s) return usage("--autoplay-skill must be a number from 0 to 1");
     opt.autoplaySkill = static_cast<float>(*s);
+  }
+  if (!tapEveryText.empty()) {
+    const auto n = quillfen::wholeNumber(tapEveryText, 1, 1000);
+    if (!n) return usage("--autoplay-tap-every must be a whole number of frames from 1 to 1000");
+    opt.autoplayTapEvery = static_cast<int>(*n);
   }
   if (!levelsText.empty()) {
     quillfen::LevelsRunDesc desc;
@@ -196,7 +204,7 @@ int main(int argc, char** argv) {
                                       .dataDir = opt.dataDir,
                                       .socialAppId = opt.socialAppId,
                                   });
-  if (opt.autoplay) engine.addModule<quillfen::AutoplayBot>(opt.autoplaySkill);
+  if (opt.autoplay) engine.addModule<quillfen::AutoplayBot>(opt.autoplaySkill, opt.autoplayTapEvery);
   quillfen::FrameStats* frameStats = opt.stats ? &engine.addModule<quillfen::FrameStats>() : nullptr;
   if (opt.levels)
     if (auto* outcome = engine.module<quillfen::LevelOutcome>()) quillfen::installLevelsRun(*outcome, *opt.levels);
