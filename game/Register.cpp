@@ -33,6 +33,7 @@
 #include "game/track/Increaser.h"
 #include "game/track/Plaque.h"
 #include "game/track/Wall.h"
+#include "game/track/WallDebris.h"
 #include "game/track/initColorEffect.h"
 #include "game/track/pfPOINT.h"
 
@@ -68,6 +69,7 @@ void registerGameTypes() {
   types.add<ChangeColor>("ChangeColor");
   types.add<initColorEffect>("initColorEffect");
   types.add<Wall>("Wall");
+  types.add<WallDebris>("WallDebris");
   types.add<HelperGeneration>("HelperGeneration");
   types.add<GateSymbol>("GateSymbol");
   // Prototypes.

@@ -27,6 +27,7 @@
 #include "game/track/PaintColor.h"
 #include "game/track/Plaque.h"
 #include "game/track/Wall.h"
+#include "game/track/WallDebris.h"
 #include "game/track/initColorEffect.h"
 #include "game/track/pfPOINT.h"
 
@@ -533,6 +534,7 @@ class BreakableWallTest : public TrackTest {
     qf::GameObject& root = world.scene().createObject("Wall");
     root.transform().setPosition({0.0f, 0.0f, 30.0f});
     wall = &root.addComponent<Wall>();
+    debris = &root.addComponent<WallDebris>();
     for (int i = 0; i < 3; ++i) {
       qf::GameObject& block = world.scene().createObject("Block" + std::to_string(i), &root);
       block.transform().setLocalPosition({static_cast<float>(i) * 1.5f - 1.5f, 5.0f, 0.0f});
@@ -552,6 +554,7 @@ class BreakableWallTest : public TrackTest {
 
   qf::MaterialPtr shared = std::make_shared<qf::Material>(qf::Material{"blockMat", qf::Color::fromBytes(10, 20, 30)});
   Wall* wall = nullptr;
+  WallDebris* debris = nullptr;
 };
 
 TEST_F(BreakableWallTest, BurstsOnceInThePaintersColourOfThatMoment) {
@@ -581,6 +584,37 @@ TEST_F(BreakableWallTest, BurstsOnceInThePaintersColourOfThatMoment) {
   EXPECT_LT(now.y, start.y - 0.5f);
   EXPECT_NEAR(now.x, start.x, 1e-3f);
   EXPECT_NEAR(now.z, start.z, 1e-3f);
+}
+
+// Loose blocks must not outlive the collapse: pushed along by the runner they would end up in
+// the throw lane. They tumble for `lifetime`, shrink over `fadeTime`, and are gone.
+TEST_F(BreakableWallTest, LooseBlocksShrinkAwayAfterTheCollapseAndAStandingWallKeepsThem) {
+  world.step(200, 0.02f);  // a standing wall keeps its blocks, however long
+  EXPECT_EQ(wall->gameObject().childCount(), 3u);
+
+  const glm::vec3 scale = wall->blocsObj[0]->transform().localScale();
+  wall->onTriggerEnter(painterCollider());
+  world.step(static_cast<int>(debris->lifetime / 0.02f) - 2, 0.02f);
+  EXPECT_EQ(wall->blocsObj[0]->transform().localScale(), scale) << "whole while they tumble";
+  world.step(static_cast<int>(debris->fadeTime / 0.02f / 2.0f) + 2, 0.02f);
+  const glm::vec3 shrinking = wall->blocsObj[0]->transform().localScale();
+  EXPECT_LT(shrinking.x, scale.x * 0.9f);
+  EXPECT_GT(shrinking.x, 0.0f);
+  world.step(static_cast<int>(debris->fadeTime / 0.02f) + 2, 0.02f);
+  EXPECT_EQ(wall->gameObject().childCount(), 0u);
+  EXPECT_FALSE(wall->blocsObj[0]) << "the wall's handles read as gone";
+  wall->ExploseWall();  // releasing again finds nothing and does nothing
+}
+
+// The designer's wall clears its own debris.
+TEST_F(TrackTest, TheWallTemplateClearsItsLooseBlocks) {
+  qf::GameObject& copy = world.scene().instantiate(world.templateNamed("BreakWall"), {0.0f, 0.0f, 60.0f}, kIdentity);
+  const std::size_t blocks = copy.getComponent<Wall>()->blocsObj.size();
+  ASSERT_GT(blocks, 0u);
+  ASSERT_TRUE(copy.getComponent<WallDebris>());
+  copy.getComponent<Wall>()->onTriggerEnter(colliderTagged(Tags::Player));
+  world.step(150, 0.02f);
+  EXPECT_EQ(copy.childCount(), 0u);
 }
 
 TEST_F(BreakableWallTest, EmptyWallOnlySetsTheFlag) {
