@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libegl1 libgles2 mesa-utils
   python3-matplotlib clang
+  valgrind  # scripts/bench-instructions (callgrind) and bench/support/Valgrind.h
 )
 
 missing=()

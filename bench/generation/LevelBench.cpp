@@ -1,34 +1,33 @@
 // The level's hot paths, measured as the game runs them (Release medians; targets in brackets):
 //   LevelBuild          loading the game scene, the frame that builds its 1,512 tiles and the
 //                       first frame after it (static colliders join the physics world there,
-//                       tiles run their first start and update)                              [4 ms]
+//                       tiles run their first start and update)          [4 ms, 15 M instructions]
 //   BonusGroupFrame     the frame in which the painter's progress adds 189 bonus tiles, plus
 //                       putting their colliders into the physics world                       [0.5 ms]
 //   Destroy189Frame     the frame in which the 189 tiles of the first group fall behind      [0.2 ms]
 //   SteadyFrame         a frame of 0.02 s (one fixed step) with the whole initial track alive [0.1 ms]
 //   RunningFrame        a frame at 60 per second while the runner runs and pushes the painter
-//                       over the full track (movement, painting, progress)                  [0.1 ms]
+//                       over the full track (movement, painting, progress)
+//                                                                    [0.1 ms, 150 K instructions]
 //   WholeLevel          level 3 played headless from the first touch to the popup's end at 60
 //                       frames per second, taps on the gauge as a player does; the counter
-//                       "x_real_time" is simulated seconds per wall second                 [>= 100x]
+//                       "x_real_time" is simulated seconds per wall second                [>= 1000x]
 // Each timed region is one engine frame (or the scene load plus one frame); set-up and tear-down
-// between iterations are not timed (manual time).
+// between iterations are not timed (manual time). Every case plays in a world of its own, made
+// and dropped with the case, so no case sees what an earlier one left behind (the shared
+// GameManager instance above all). A case whose scenario does not reach its end errors, and the
+// benchmark's status then fails (bench/support/BenchReporter.h).
 #include <chrono>
 
 #include <benchmark/benchmark.h>
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-// Under `valgrind --tool=callgrind --collect-atstart=no` only the timed regions are counted.
-#define QF_PROFILE_TOGGLE() CALLGRIND_TOGGLE_COLLECT
-#else
-#define QF_PROFILE_TOGGLE() ((void)0)
-#endif
 
+#include "bench/support/Valgrind.h"
 #include "tests/game/generation/LevelWorld.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using qf::bench::repetitions;
 using qf::test::LevelWorld;
 
 constexpr int kLevel = 29;
@@ -42,24 +41,11 @@ void movePainterTo(float z) {
   t.setPosition(p);
 }
 
-LevelWorld& world() {
-  static LevelWorld w(kLevel);
-  static const bool registered = [] {
-    w.engine.scenes().registerScene("Empty", [](qf::Scene&) { return qf::Status{}; });
-    return true;
-  }();
-  (void)registered;
-  return w;
-}
-
-void unload(LevelWorld& w) {
-  if (!w.engine.scenes().loadNow("Empty")) std::abort();
-}
-
 void BM_LevelBuild(benchmark::State& state) {
-  LevelWorld& w = world();
+  LevelWorld w(kLevel);
+  w.engine.scenes().registerScene("Empty", [](qf::Scene&) { return qf::Status{}; });
   for (auto _ : state) {
-    unload(w);
+    if (!w.engine.scenes().loadNow("Empty")) std::abort();
     QF_PROFILE_TOGGLE();
     const auto t0 = Clock::now();
     if (!w.loadGameScene()) std::abort();
@@ -70,10 +56,10 @@ void BM_LevelBuild(benchmark::State& state) {
     if (w.generator().plaqueContainer->childCount() != 1512) state.SkipWithError("level not built");
   }
 }
-BENCHMARK(BM_LevelBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(repetitions(3))->ReportAggregatesOnly(true);
 
 void BM_BonusGroupFrame(benchmark::State& state) {
-  LevelWorld& w = world();
+  LevelWorld w(kLevel);
   w.buildLevel();
   PlaqueGenerator& g = w.generator();
   qf::PhysicsWorld& physics = *w.engine.module<qf::PhysicsWorld>();
@@ -104,10 +90,10 @@ void BM_BonusGroupFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BonusGroupFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BonusGroupFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(repetitions(3))->ReportAggregatesOnly(true);
 
 void BM_Destroy189Frame(benchmark::State& state) {
-  LevelWorld& w = world();
+  LevelWorld w(kLevel);
   for (auto _ : state) {
     w.buildLevel();
     GameManager::instance->isModeLancer = true;
@@ -124,10 +110,10 @@ void BM_Destroy189Frame(benchmark::State& state) {
     if (before - g.plaqueContainer->childCount() != 189) state.SkipWithError("not 189 tiles removed");
   }
 }
-BENCHMARK(BM_Destroy189Frame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Destroy189Frame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30)->Repetitions(repetitions(3))->ReportAggregatesOnly(true);
 
 void BM_SteadyFrame(benchmark::State& state) {
-  LevelWorld& w = world();
+  LevelWorld w(kLevel);
   w.buildLevel();
   GameManager::instance->isModeLancer = true;
   w.step(5, 0.02f);
@@ -140,7 +126,7 @@ void BM_SteadyFrame(benchmark::State& state) {
   }
   if (w.generator().plaqueContainer->childCount() != 1512) state.SkipWithError("track not whole");
 }
-BENCHMARK(BM_SteadyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SteadyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(repetitions(3))->ReportAggregatesOnly(true);
 
 // A press and release at `at` (frame pixels), as a finger would, applied at the next frame.
 void touch(LevelWorld& w, glm::vec2 at) {
@@ -163,12 +149,13 @@ void BM_RunningFrame(benchmark::State& state) {
   }
   if (!GameManager::instance->isGameStarted || GameManager::gameOver) state.SkipWithError("the runner is not running");
 }
-BENCHMARK(BM_RunningFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RunningFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(repetitions(3))->ReportAggregatesOnly(true);
 
 void BM_WholeLevel(benchmark::State& state) {
   double simulated = 0.0, wall = 0.0;
   for (auto _ : state) {
     LevelWorld w(3, true);
+    QF_PROFILE_TOGGLE();
     const auto t0 = Clock::now();
     w.buildLevel();
     touch(w, {432.0f, 500.0f});
@@ -180,12 +167,13 @@ void BM_WholeLevel(benchmark::State& state) {
     }
     const double seconds = secondsSince(t0);
     state.SetIterationTime(seconds);
+    QF_PROFILE_TOGGLE();
     if (!GameManager::levelCompleted) state.SkipWithError("the level did not end");
     simulated += frames * static_cast<double>(LevelWorld::kDt);
     wall += seconds;
   }
   state.counters["x_real_time"] = simulated / wall;
 }
-BENCHMARK(BM_WholeLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WholeLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(repetitions(3))->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "bench/support/BenchReporter.h"
 
 namespace {
 
@@ -386,9 +387,9 @@ QF_PHYSICS_CASE(Add189);
 QF_PHYSICS_CASE(Remove189);
 
 // Console output as usual, and every run's time kept for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public qf::bench::BenchReporter {
  public:
-  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+  RatioReporter() : BenchReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       // Medians of the repetitions when there are several, else the single run.
@@ -401,7 +402,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                                            benchmark::GetTimeUnitMultiplier(r.time_unit);
       }
     }
-    ConsoleReporter::ReportRuns(runs);
+    BenchReporter::ReportRuns(runs);
   }
   std::map<std::string, double> microseconds;
 };
@@ -417,11 +418,8 @@ int main(int argc, char** argv) {
   args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), aggregates.data()});
   argc = static_cast<int>(args.size());
   argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const int status = qf::bench::runBenchmarks(argc, argv, reporter);
 
   std::printf("\n%-10s %12s %12s %12s %14s %14s\n", "case", "layer us", "naive us", "tuned us", "layer/tuned", "naive/tuned");
   for (const char* c : kCases) {
@@ -434,5 +432,5 @@ int main(int argc, char** argv) {
     if (layer < 0 || naive < 0 || tuned <= 0) continue;  // filtered out
     std::printf("%-10s %12.2f %12.2f %12.2f %13.2fx %13.2fx\n", c, layer, naive, tuned, layer / tuned, naive / tuned);
   }
-  return 0;
+  return status;
 }
