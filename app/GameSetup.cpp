@@ -134,7 +134,7 @@ int printLevelMap(qf::Engine& engine, int level, bool text, const std::string& p
     qf::GlyphAtlas atlas(qf::RendererDesc{}.regularFont, qf::RendererDesc{}.boldFont);
     if (qf::Status s = drawLevelPicture(map, atlas).writePng(pngFile); !s) {
       std::fprintf(stderr, "%s\n", s.error().c_str());
-      return 1;
+      return 2;
     }
     spdlog::info("level picture written to {}", pngFile);
     return 0;

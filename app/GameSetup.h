@@ -43,8 +43,8 @@ int exportAnalytics(const std::string& dataDir);
 
 /// After the game scene's first frame: prints the built level as one JSON object, or with
 /// `text` as a grid of 9 letters a row, last row first; with `pngFile` it draws the level's
-/// picture into that file instead. Returns 0, 1 when the picture cannot be written, or 2 when
-/// the scene has no level generator.
+/// picture into that file instead. Returns 0, or 2 (after a line saying why) when the picture
+/// cannot be written or the scene has no level generator.
 int printLevelMap(qf::Engine& engine, int level, bool text, const std::string& pngFile = {});
 
 }  // namespace quillfen

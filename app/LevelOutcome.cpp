@@ -12,16 +12,24 @@ namespace quillfen {
 
 void LevelOutcome::afterLateUpdate(qf::Engine& engine) {
   GameManager* gm = GameManager::instance.get();
-  if (!gm) return;
   const qf::SettingsStore* store = engine.module<qf::SettingsStore>();
-  if (gm->objectId() != watched_) {  // a new level began
+  const long long frame = static_cast<long long>(engine.time().frameCount);
+  if (gm && gm->objectId() != watched_) {  // a new level began
     watched_ = gm->objectId();
     reported_ = false;
+    stallReported_ = false;
     storedDiamondsAtStart_ = store ? store->getInt(SettingsKeys::NbDiams, 0) : 0;
-    firstFrame_ = static_cast<long long>(engine.time().frameCount);
+    firstFrame_ = frame;
     peakInk_ = 0.0f;
     started_ = std::chrono::steady_clock::now();
   }
+  // Counted from the level's first frame (from the session's without a game), up to the reload
+  // that starts the next level, so a level whose end never leads on is caught too.
+  if (onStalled && stallFrames > 0 && !stallReported_ && frame - firstFrame_ >= stallFrames) {
+    stallReported_ = true;
+    onStalled(engine, GameManager::currentLevelIndex, frame - firstFrame_);
+  }
+  if (!gm) return;
   if (gm->increase && gm->increase->encreModel()) peakInk_ = std::max(peakInk_, gm->increase->encreModel()->amount());
   if (reported_ || !(GameManager::levelCompleted || GameManager::gameOver)) return;
   reported_ = true;

@@ -1,7 +1,9 @@
 #pragma once
 // LevelOutcome: watches the levels a session plays and keeps the result of the last one that
 // ended (completed once its popup stored the next level, lost at the first game-over frame),
-// for the headless outcome line. Knows the game's shared state; added by the program only.
+// for the headless outcome line. It also notices a level that goes on without end (a scene
+// whose runner never reaches a finish, or none at all): a session of many levels must come to
+// an end. Knows the game's shared state; added by the program only.
 
 #include <chrono>
 #include <functional>
@@ -37,6 +39,10 @@ class LevelOutcome final : public qf::EngineModule {
  public:
   /// Called once for every level that ends (after the record is made).
   std::function<void(qf::Engine&, const FinishedLevel&)> onFinished;
+  /// Called once when the level being played (or, without a game, the session) has gone on for
+  /// `stallFrames` frames: its level number and those frames. 0 turns the watch off.
+  std::function<void(qf::Engine&, int level, long long frames)> onStalled;
+  long long stallFrames = 0;
 
   void afterLateUpdate(qf::Engine& engine) override;
 
@@ -52,6 +58,7 @@ class LevelOutcome final : public qf::EngineModule {
   float peakInk_ = 0.0f;
   std::chrono::steady_clock::time_point started_{};
   bool reported_ = false;
+  bool stallReported_ = false;
   std::optional<FinishedLevel> last_;
   int finished_ = 0;
 };

@@ -39,7 +39,7 @@ long residentKiB() {
 }
 
 struct Tally {
-  int completed = 0, lostTries = 0, skipped = 0;
+  int completed = 0, lostTries = 0, skipped = 0, stalled = 0;
   long long frames = 0;
   double wallSeconds = 0.0;
   int diamonds = 0;
@@ -91,6 +91,20 @@ void installLevelsRun(LevelOutcome& outcome, const LevelsRunDesc& desc) {
     }
     if ((f.completed || skip) && f.level >= desc.last) e.requestQuit(0);
   };
+  outcome.stallFrames = desc.stallFrames;
+  outcome.onStalled = [](qf::Engine& e, int level, long long frames) {
+    nlohmann::ordered_json j;
+    j["level"] = level;
+    j["result"] = "stalled";
+    j["frames"] = frames;
+    std::printf("%s\n", j.dump().c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "quillfen: level %d has not ended after %lld frames; the session stops (does the scene end its levels?)\n",
+                 level, frames);
+    ++tally.stalled;
+    tally.frames += frames;
+    e.requestQuit(1);
+  };
 }
 
 std::string levelsRunSummary() {
@@ -99,6 +113,7 @@ std::string levelsRunSummary() {
   j["completed"] = tally.completed;
   j["lostTries"] = tally.lostTries;
   j["skipped"] = tally.skipped;
+  j["stalled"] = tally.stalled;
   j["diamonds"] = tally.diamonds;
   j["frames"] = tally.frames;
   j["wallSeconds"] = tally.wallSeconds;

@@ -3,7 +3,8 @@
 // the session from level to level. A completed level goes on to the next; a lost one is retried,
 // and after `tries` losses the session skips it (the in-memory store of the session moves on to
 // the next level: nothing the player keeps is touched). One JSON line is printed per level that
-// ends, and a summary at the end.
+// ends, and a summary at the end. A level that goes on without end stops the session (a
+// "stalled" line, status 1).
 
 #include <string>
 
@@ -19,12 +20,17 @@ struct LevelsRunDesc {
   int first = 1;
   int last = 1;
   int tries = 3;  ///< losses of one level before it is skipped
+  /// Frames after which a level that has neither ended nor led on to the next is called
+  /// stalled (ten minutes of play at 60 fps; a level takes the bot about forty seconds): the
+  /// session then stops with status 1 (a scene that never ends its levels, such as the editor's).
+  long long stallFrames = 36'000;
 };
 
 /// Reads "A..B" (A <= B, whole numbers from 1); false for anything else.
 [[nodiscard]] bool parseLevelRange(const std::string& text, LevelsRunDesc& out);
 
-/// Prints each ended level, applies the retry rule and quits after the last level.
+/// Prints each ended level, applies the retry rule and quits after the last level (or, with
+/// status 1, at a stalled level).
 void installLevelsRun(LevelOutcome& outcome, const LevelsRunDesc& desc);
 
 /// The summary line of the session.

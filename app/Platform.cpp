@@ -74,6 +74,7 @@ int Platform::attachRenderer(qf::Engine& engine) {
   window_ = std::move(window.value());
   if (!display) display = &engine.addModule<qf::Display>();
   renderer_ = &engine.addModule<qf::Renderer>(*window_);
+  display->setMaxFrameSide(renderer_->maxFrameSide());
   // On a desktop the device's screen is the largest phone-shaped (9:19.5) portrait frame that
   // fits the display, with room for the window's frame and the desktop's bars; the window opens
   // at the 80 % the game renders at (it may be resized; the frame is letterboxed into it).
@@ -117,7 +118,7 @@ int Platform::finish(qf::Engine& /*engine*/) {
   if (!options_.recordFile.empty() && input_) {
     if (qf::Status s = input_->recorded().saveFile(options_.recordFile); !s) {
       std::fprintf(stderr, "%s\n", s.error().c_str());
-      code = 1;
+      code = 2;
     } else {
       spdlog::info("input recording written to {}", options_.recordFile);
     }
@@ -125,7 +126,7 @@ int Platform::finish(qf::Engine& /*engine*/) {
   if (!options_.screenshotFile.empty() && renderer_) {
     if (qf::Status s = renderer_->saveScreenshot(options_.screenshotFile); !s) {
       std::fprintf(stderr, "%s\n", s.error().c_str());
-      code = 1;
+      code = 2;
     } else {
       spdlog::info("screenshot written to {}", options_.screenshotFile);
     }

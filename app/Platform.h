@@ -59,8 +59,8 @@ class Platform {
   /// Runs `frames` frames (negative: headless, the script's length or 60; windowed, until the
   /// window closes) at `fps` when headless. Returns the frames run.
   std::int64_t run(qf::Engine& engine, std::int64_t frames, double fps);
-  /// Writes the recording and the screenshot asked for. Returns 0, or 1 after printing what
-  /// could not be written.
+  /// Writes the recording and the screenshot asked for. Returns 0, or 2 after printing what
+  /// could not be written and why.
   int finish(qf::Engine& engine);
 
  private:

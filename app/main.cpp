@@ -76,6 +76,20 @@ int usage(const char* message) {
   return 2;
 }
 
+// An option given an empty value (--png '') is a mistake like any other, not "not given": every
+// option that takes a value needs one. (An empty environment value counts as not set.)
+int refuseEmptyValues(const CLI::App& cli) {
+  for (const CLI::Option* option : cli.get_options()) {
+    if (option->get_type_size_max() == 0) continue;  // a flag
+    for (const std::string& value : option->results())
+      if (value.empty()) {
+        const std::string message = option->get_name() + " needs a value; an empty one is not allowed";
+        return usage(message.c_str());
+      }
+  }
+  return 0;
+}
+
 // The numeric options, checked whole: 2 and a message on a mistake.
 int readNumbers(const std::string& frames, const std::string& fps, const std::string& level, const std::string& map,
                 Options& opt) {
@@ -151,6 +165,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillfen: %s\nRun with --help to see the options.\n", e.what());
     return 2;
   }
+  if (int code = refuseEmptyValues(cli); code != 0) return code;
   if (int code = readNumbers(framesText, fpsText, levelText, mapText, opt); code != 0) return code;
   if (!screenText.empty()) {
     const auto x = screenText.find('x');
@@ -228,7 +243,7 @@ int main(int argc, char** argv) {
   if (!opt.dumpFile.empty()) {
     if (qf::Status s = qf::writeSceneDump(engine.scene(), &loader->library(), opt.dumpFile); !s) {
       std::fprintf(stderr, "%s\n", s.error().c_str());
-      return 1;
+      return 2;
     }
     spdlog::info("scene dump written to {}", opt.dumpFile);
   }

@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/WholeFile.h"
 
 namespace qf {
 
@@ -61,7 +62,14 @@ Status AudioModule::open() {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(desc_.soundsDir, ec)) {
     if (entry.path().extension() != ".wav") continue;
-    Mix_Chunk* chunk = Mix_LoadWAV(entry.path().string().c_str());
+    // Read here, bounded, so that a "sound" that is a pipe or a device cannot block or fill the
+    // memory; the mixer decodes from the bytes.
+    Result<std::string> bytes = readWholeFile(entry.path(), desc_.maxFileBytes);
+    if (!bytes) {
+      spdlog::warn("cannot read the sound: {}", bytes.error());
+      continue;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.value().data(), static_cast<int>(bytes.value().size())), 1);
     if (!chunk) {
       spdlog::warn("{}: cannot read the sound: {}", entry.path().string(), Mix_GetError());
       continue;

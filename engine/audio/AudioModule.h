@@ -1,7 +1,8 @@
 #pragma once
 // AudioModule: short sound effects and one music loop, through SDL2_mixer.
 //
-// Sounds are the WAV files of one folder, named by their file stem ("paint" for paint.wav). The
+// Sounds are the WAV files of one folder, named by their file stem ("paint" for paint.wav); only
+// regular files of a bounded size are read (AudioDesc::maxFileBytes). The
 // device is opened only by open(); until then, and when it cannot be opened, every call plays
 // nothing, so headless runs and tests never touch an audio device. A sound may be given a
 // minimum interval: a play that comes sooner is dropped, which turns a burst of events (a row of
@@ -10,6 +11,7 @@
 // Muting silences effects and music at once and is remembered by the caller (the game keeps it
 // in its settings store).
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -29,6 +31,9 @@ struct AudioDesc {
   std::filesystem::path soundsDir;
   /// Effects playing at once; one more takes the place of the oldest.
   int channels = 16;
+  /// The largest sound file read, in bytes (a minute and a half of CD-quality stereo); larger
+  /// ones, and files that are not regular files, are left out with a warning.
+  std::uintmax_t maxFileBytes = 16u << 20;
 };
 
 class AudioModule : public EngineModule {

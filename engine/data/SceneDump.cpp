@@ -1,7 +1,6 @@
 #include "engine/data/SceneDump.h"
 
 #include <cxxabi.h>
-#include <fstream>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -9,6 +8,7 @@
 #include "engine/core/ResourceKinds.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/WholeFile.h"
 #include "engine/data/TemplateLibrary.h"
 
 namespace qf {
@@ -155,12 +155,7 @@ Json dumpScene(const Scene& scene, const TemplateLibrary* library) {
 }
 
 Status writeSceneDump(const Scene& scene, const TemplateLibrary* library, const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return Error{file.string() + ": cannot be written"};
-  out << dumpScene(scene, library).dump(2) << '\n';
-  out.close();
-  if (!out) return Error{file.string() + ": cannot be written"};
-  return {};
+  return writeWholeFile(file, dumpScene(scene, library).dump(2) + '\n');
 }
 
 }  // namespace qf

@@ -18,7 +18,8 @@ class TemplateLibrary;
 /// to templates as "template:..." (`library` may be nullptr), to anything else as null.
 [[nodiscard]] Json dumpScene(const Scene& scene, const TemplateLibrary* library);
 
-/// Writes dumpScene() to `file`, two-space indented; fails naming the file.
+/// Writes dumpScene() to `file`, two-space indented (folders created as needed); fails naming
+/// the file and the OS's reason.
 [[nodiscard]] Status writeSceneDump(const Scene& scene, const TemplateLibrary* library, const std::filesystem::path& file);
 
 }  // namespace qf

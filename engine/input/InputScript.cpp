@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/WholeFile.h"
+
 namespace qf {
 namespace {
 
@@ -70,11 +72,15 @@ Result<InputScript> InputScript::parse(std::string_view text, std::string_view o
     if (!t.is_array()) return Error{fmt::format("{} /frameTimes: expected an array of seconds", origin)};
     for (std::size_t i = 0; i < t.size(); ++i) {
       // Up to 1 s a frame: recordings hold at most 0.1 s (the window loop caps a measured frame
-      // there), and a longer "frame" is no frame of play, only a way to stall every timer.
-      if (!t[i].is_number() || !(t[i].get<double>() > 0.0) || !(t[i].get<double>() <= kMaxFrameTime))
+      // there), and a longer "frame" is no frame of play, only a way to stall every timer. The
+      // frame loop runs on floats, so the test is on the float the number becomes (1e-300 is
+      // above 0 as a double and 0 as a float).
+      const double given = t[i].is_number() ? t[i].get<double>() : 0.0;
+      const float seconds = given > 0.0 && given <= kMaxFrameTime ? static_cast<float>(given) : 0.0f;
+      if (!(seconds > 0.0f))
         return Error{fmt::format("{} /frameTimes/{}: expected a frame time in seconds above 0 and at most 1, got {}", origin, i,
                                  t[i].dump())};
-      script.frameTimes.push_back(t[i].get<float>());
+      script.frameTimes.push_back(seconds);
     }
   }
   if (!doc.contains("events") || !doc["events"].is_array())
@@ -129,18 +135,7 @@ std::string InputScript::toJson() const {
   return doc.dump(1);
 }
 
-Status InputScript::saveFile(const std::filesystem::path& path) const {
-  if (path.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return Error{fmt::format("{}: cannot create the folder: {}", path.string(), ec.message())};
-  }
-  std::ofstream out(path, std::ios::trunc);
-  out << toJson() << '\n';
-  out.close();
-  if (!out) return Error{fmt::format("{}: cannot write the input script", path.string())};
-  return {};
-}
+Status InputScript::saveFile(const std::filesystem::path& path) const { return writeWholeFile(path, toJson() + '\n'); }
 
 std::optional<float> InputScript::frameTime(std::uint64_t frame) const {
   if (frame < 1 || frame > frameTimes.size()) return std::nullopt;

@@ -49,7 +49,7 @@ class InputScript {
   [[nodiscard]] static Result<InputScript> parse(std::string_view json, std::string_view origin);
   /// The script as JSON text.
   [[nodiscard]] std::string toJson() const;
-  /// Writes the script (folders created as needed); fails naming the file.
+  /// Writes the script (folders created as needed); fails naming the file and the OS's reason.
   [[nodiscard]] Status saveFile(const std::filesystem::path& path) const;
 
   /// The recorded time of `frame` (1-based), if the script has one.

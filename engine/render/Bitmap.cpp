@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fmt/format.h>
 
+#include "engine/core/WholeFile.h"
 #include "engine/render/GlyphAtlas.h"
 
 namespace qf {
@@ -91,19 +93,46 @@ glm::vec2 Bitmap::drawText(GlyphAtlas& atlas, std::string_view text, glm::vec2 t
 
 Status Bitmap::writePng(const std::filesystem::path& path) const { return writeRgbaPng(path, width_, height_, rgba_.data()); }
 
+namespace {
+
+// An SDL stream that appends what is written to it to a string: the PNG is encoded in memory
+// and then written whole, so that a failed write is seen (SDL's file streams drop the error of
+// the last flush when they close).
+SDL_RWops* appendingStream(std::string& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* ctx) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+    // Only "where am I": the stream is written front to back.
+    if (offset != 0 || whence == RW_SEEK_SET) return SDL_SetError("the PNG stream cannot seek");
+    return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+  };
+  rw->read = [](SDL_RWops* /*ctx*/, void* /*ptr*/, std::size_t /*size*/, std::size_t /*num*/) -> std::size_t { return 0; };
+  rw->write = [](SDL_RWops* ctx, const void* ptr, std::size_t size, std::size_t num) -> std::size_t {
+    static_cast<std::string*>(ctx->hidden.unknown.data1)->append(static_cast<const char*>(ptr), size * num);
+    return num;
+  };
+  rw->close = [](SDL_RWops* ctx) -> int {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
+
 Status writeRgbaPng(const std::filesystem::path& path, int width, int height, const std::uint8_t* rgba) {
-  if (path.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return Error{fmt::format("{}: cannot create the folder: {}", path.string(), ec.message())};
-  }
   // SDL only reads the bytes for the PNG; the surface does not own them.
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) return Error{fmt::format("{}: {}", path.string(), SDL_GetError())};
-  const int rc = IMG_SavePNG(s, path.string().c_str());
+  std::string png;
+  SDL_RWops* stream = appendingStream(png);
+  const int rc = stream ? IMG_SavePNG_RW(s, stream, 1) : -1;
   SDL_FreeSurface(s);
-  if (rc != 0) return Error{fmt::format("{}: cannot write the PNG: {}", path.string(), IMG_GetError())};
-  return {};
+  if (rc != 0) return Error{fmt::format("{}: cannot make the PNG: {}", path.string(), IMG_GetError())};
+  return writeWholeFile(path, png);
 }
 
 }  // namespace qf

@@ -55,6 +55,7 @@ struct Gpu {
   GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
   glm::ivec2 targetSize{0, 0};
   int samples = 0;
+  int maxFrameSide = 0;  // the longest frame side the GL can draw
   GLuint atlasTexture = 0;
   int atlasSize = 0;
 
@@ -214,6 +215,7 @@ class GlRenderBackend final : public RenderBackend {
  public:
   GlRenderBackend(Window& window, const GlBackendDesc& desc);
   [[nodiscard]] glm::ivec2 drawableSize() const override { return window_.drawableSize(); }
+  [[nodiscard]] int maxFrameSide() const override { return gpu_->maxFrameSide; }
   [[nodiscard]] glm::vec2 windowToFrame(glm::vec2 windowPoint, glm::ivec2 frame) const override;
   void draw(const DrawList& list, GlyphAtlas& atlas, const SceneLighting& light, glm::ivec2 frame) override;
   bool present(glm::ivec2 frame) override;
@@ -242,6 +244,12 @@ GlRenderBackend::GlRenderBackend(Window& window, const GlBackendDesc& desc) : wi
   const bool software = rendererName.find("llvmpipe") != std::string::npos || rendererName.find("softpipe") != std::string::npos ||
                         rendererName.find("SwiftShader") != std::string::npos;
   if (software && !desc.msaaOnSoftwareGl) g.samples = 0;
+  // The frame is a colour texture with a depth renderbuffer, drawn through one viewport.
+  GLint maxTexture = 0, maxRenderbuffer = 0, maxViewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+  g.maxFrameSide = std::min({maxTexture, maxRenderbuffer, maxViewport[0], maxViewport[1]});
 
   // Particle corners: a unit quad around the centre, instanced per particle.
   const float corners[] = {-0.5f, -0.5f, 0.0f, 0.5f, -0.5f, 0.0f, 0.5f, 0.5f, 0.0f,

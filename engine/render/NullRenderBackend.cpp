@@ -9,6 +9,7 @@ namespace {
 class NullRenderBackend final : public RenderBackend {
  public:
   [[nodiscard]] glm::ivec2 drawableSize() const override { return {0, 0}; }
+  [[nodiscard]] int maxFrameSide() const override { return 0; }
   [[nodiscard]] glm::vec2 windowToFrame(glm::vec2 windowPoint, glm::ivec2 /*frame*/) const override { return windowPoint; }
   void draw(const DrawList& /*list*/, GlyphAtlas& /*atlas*/, const SceneLighting& /*light*/, glm::ivec2 /*frame*/) override {}
   bool present(glm::ivec2 /*frame*/) override { return false; }

@@ -29,6 +29,9 @@ class RenderBackend {
   virtual ~RenderBackend() = default;
   /// The window's drawable size in pixels ({0, 0} without a window).
   [[nodiscard]] virtual glm::ivec2 drawableSize() const = 0;
+  /// The longest side of a frame this backend can draw, in pixels (0: no limit, as it draws
+  /// nothing). draw() needs a frame within it.
+  [[nodiscard]] virtual int maxFrameSide() const = 0;
   /// A window position (screen points, origin top left) in pixels of a frame of `frame` shown
   /// letterboxed in the window (origin bottom left, y up). Without a window: unchanged.
   [[nodiscard]] virtual glm::vec2 windowToFrame(glm::vec2 windowPoint, glm::ivec2 frame) const = 0;

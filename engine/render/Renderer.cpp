@@ -36,6 +36,8 @@ Renderer::~Renderer() = default;
 
 glm::ivec2 Renderer::drawableSize() const { return backend_->drawableSize(); }
 
+int Renderer::maxFrameSide() const { return backend_->maxFrameSide(); }
+
 glm::vec2 Renderer::windowToFrame(glm::vec2 windowPoint) const { return backend_->windowToFrame(windowPoint, frameSize_); }
 
 void Renderer::beginFrame(Engine& engine) {

@@ -90,6 +90,8 @@ class Renderer : public EngineModule {
   [[nodiscard]] const DrawList& drawList() const { return list_; }
   /// The window's drawable size in pixels ({0, 0} without a window).
   [[nodiscard]] glm::ivec2 drawableSize() const;
+  /// The longest frame side the backend can draw, in pixels (0: no limit).
+  [[nodiscard]] int maxFrameSide() const;
   /// Size of the last drawn frame in pixels (0 x 0 before the first).
   [[nodiscard]] glm::ivec2 lastFrameSize() const { return frameSize_; }
   /// Converts a window position (screen points, origin top left, as SDL reports the mouse) to

@@ -1,19 +1,43 @@
 #include "engine/services/Display.h"
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 namespace qf {
 
-Display::Display(DisplayDesc desc) : desc_(std::move(desc)), screen_(desc_.screen), resolution_(desc_.screen) {}
+Display::Display(DisplayDesc desc)
+    : desc_(std::move(desc)), screen_(desc_.screen), resolution_(desc_.screen), maxFrameSide_(desc_.maxFrameSide) {}
 
 void Display::setScreenResolution(Resolution screen) {
   if (screen.width < 1 || screen.height < 1) return;
   screen_ = screen;
 }
 
+void Display::setMaxFrameSide(int pixels) { maxFrameSide_ = std::max(pixels, 0); }
+
+bool Display::canRender(Resolution r) const {
+  if (r.width < 1 || r.height < 1) return false;
+  return maxFrameSide_ <= 0 || (r.width <= maxFrameSide_ && r.height <= maxFrameSide_);
+}
+
+Resolution Display::renderable(Resolution r) const {
+  r = {std::max(r.width, 1), std::max(r.height, 1)};
+  if (canRender(r)) return r;
+  // Scaled so that the longer side is the limit; the shorter side is cut toward zero.
+  const double scale = static_cast<double>(maxFrameSide_) / static_cast<double>(std::max(r.width, r.height));
+  return {std::clamp(static_cast<int>(r.width * scale), 1, maxFrameSide_),
+          std::clamp(static_cast<int>(r.height * scale), 1, maxFrameSide_)};
+}
+
 bool Display::setResolution(int width, int height, bool fullScreen) {
-  if (width < 1 || height < 1) {
-    spdlog::warn("display: refused a resolution of {} x {}", width, height);
+  if (!canRender({width, height})) {
+    if (maxFrameSide_ > 0) {
+      spdlog::warn("display: refused a resolution of {} x {} (this device renders 1 to {} pixels a side)", width, height,
+                   maxFrameSide_);
+    } else {
+      spdlog::warn("display: refused a resolution of {} x {}", width, height);
+    }
     return false;
   }
   fullScreen_ = fullScreen;

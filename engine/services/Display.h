@@ -6,6 +6,9 @@
 //   portrait, by default) so the game's resolution logic runs exactly as on a phone.
 // - The render resolution the game asks for (setResolution: size and full screen). The renderer
 //   reads it, and its change counter, and applies it to the window; headless it is only stored.
+//   It must be one the device can render: each side from 1 pixel up to the device's longest
+//   frame side, which the renderer reports (a GL's texture and renderbuffer limits; headless,
+//   the virtual device's, 16384 as on desktop GL and today's phones).
 // - The local date and time as text, in the game's default form "MM/DD/YYYY HH:MM:SS" (24-hour
 //   clock), from which screenshot names are made.
 // - Screenshot requests: the game asks for a PNG at a path; the renderer drains the queue with
@@ -37,6 +40,8 @@ struct Resolution {
 struct DisplayDesc {
   /// The (virtual) screen until a renderer reports the real one, pixels.
   Resolution screen{432, 936};
+  /// The longest frame side the (virtual) device renders until a renderer reports its own, pixels.
+  int maxFrameSide = 16384;
   /// Folder that relative screenshot paths are resolved against; empty: the working folder.
   std::filesystem::path screenshotRoot{};
 };
@@ -54,8 +59,19 @@ class Display : public EngineModule {
   /// Records the real screen size (called by the renderer). Sizes below 1 are ignored.
   void setScreenResolution(Resolution screen);
 
-  /// Asks for a render resolution of width x height pixels, full screen or windowed. Sizes below
-  /// 1 pixel are refused with a warning (returns false) and change nothing.
+  /// The longest frame side the device renders, in pixels.
+  [[nodiscard]] int maxFrameSide() const { return maxFrameSide_; }
+  /// Records the device's longest frame side (called by the renderer). 0 or less: no limit.
+  void setMaxFrameSide(int pixels);
+  /// Whether the device can render a frame of `r`: each side from 1 to maxFrameSide().
+  [[nodiscard]] bool canRender(Resolution r) const;
+  /// `r` scaled down, keeping its shape, until the device can render it (unchanged if it can;
+  /// sides below 1 become 1).
+  [[nodiscard]] Resolution renderable(Resolution r) const;
+
+  /// Asks for a render resolution of width x height pixels, full screen or windowed. A size the
+  /// device cannot render (canRender) is refused with a warning (returns false) and changes
+  /// nothing.
   bool setResolution(int width, int height, bool fullScreen);
   /// The render resolution asked for last (the screen resolution until the first request).
   [[nodiscard]] Resolution resolution() const { return resolution_; }
@@ -88,6 +104,7 @@ class Display : public EngineModule {
   DisplayDesc desc_;
   Resolution screen_;
   Resolution resolution_;
+  int maxFrameSide_;
   bool fullScreen_ = false;
   std::uint32_t resolutionVersion_ = 0;
   bool pinned_ = false;

@@ -1,22 +1,44 @@
 #include "game/display/LoadResolution.h"
 
+#include <spdlog/spdlog.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Schema.h"
 #include "engine/services/Display.h"
 #include "engine/services/SettingsStore.h"
 #include "game/common/SettingsKeys.h"
 
+namespace {
+
+// 80 % of the device's screen, each side cut toward zero to whole pixels.
+qf::Resolution firstChoice(const qf::Display& display) {
+  const qf::Resolution screen = display.screenResolution();
+  return {static_cast<int>(static_cast<float>(screen.width) * 0.8f), static_cast<int>(static_cast<float>(screen.height) * 0.8f)};
+}
+
+void store(qf::SettingsStore& store, qf::Resolution r) {
+  store.setInt(SettingsKeys::height, r.height);
+  store.setInt(SettingsKeys::width, r.width);
+}
+
+}  // namespace
+
 void LoadResolution::awake() {
-  qf::SettingsStore* store = engine().module<qf::SettingsStore>();
+  qf::SettingsStore* settings = engine().module<qf::SettingsStore>();
   qf::Display* display = engine().module<qf::Display>();
-  if (!store || !display) return;
-  if (store->getInt(SettingsKeys::height, 1) == 1) {
-    const qf::Resolution screen = display->screenResolution();
-    // Float products cut toward zero, as the stored values are whole pixels.
-    store->setInt(SettingsKeys::height, static_cast<int>(static_cast<float>(screen.height) * 0.8f));
-    store->setInt(SettingsKeys::width, static_cast<int>(static_cast<float>(screen.width) * 0.8f));
+  if (!settings || !display) return;
+  if (settings->getInt(SettingsKeys::height, 1) == 1) store(*settings, firstChoice(*display));
+  qf::Resolution stored{settings->getInt(SettingsKeys::width, 1), settings->getInt(SettingsKeys::height, 1)};
+  if (!display->canRender(stored)) {
+    // A stored size this device cannot draw (a damaged store, or one copied from another
+    // device) would fail every start the same way: choose again, as on a first launch.
+    const qf::Resolution chosen = display->renderable(firstChoice(*display));
+    spdlog::warn("resolution: the stored {} x {} cannot be rendered here (1 to {} pixels a side); chose {} x {}",
+                 stored.width, stored.height, display->maxFrameSide(), chosen.width, chosen.height);
+    store(*settings, chosen);
+    stored = chosen;
   }
-  display->setResolution(store->getInt(SettingsKeys::width, 1), store->getInt(SettingsKeys::height, 1), true);
+  display->setResolution(stored.width, stored.height, true);
 }
 
 void LoadResolution::describe(qf::SchemaBuilder<LoadResolution>& /*s*/) {}

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/services/SettingsStore.h"
+#include "support/Png.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,6 +78,28 @@ TEST_F(PlatformRun, RecordedWindowedRunReplaysHeadlessToTheSameDump) {
   ASSERT_FALSE(windowed.empty());
   EXPECT_TRUE(windowed == read(dir / "replay1.json")) << "a replay ends where the recorded session ended";
   EXPECT_TRUE(read(dir / "replay1.json") == read(dir / "replay2.json"));
+}
+
+TEST_F(PlatformRun, AStoredResolutionBeyondWhatTheGlRendersIsChosenAgain) {
+  {
+    auto store = qf::SettingsStore::open(dir / "data" / qf::SettingsStore::kFileName);
+    ASSERT_TRUE(store);
+    store.value().setInt("width", 16384);
+    store.value().setInt("height", 35000);
+  }
+  std::string err;
+  const fs::path shot = dir / "shot.png";
+  ASSERT_EQ(run("--frames 3 --screen 1080x2340 --data-dir " + (dir / "data").string() + " --screenshot " + shot.string(), &err), 0)
+      << err;
+  EXPECT_NE(err.find("the stored 16384 x 35000 cannot be rendered here"), std::string::npos) << err;
+  const qf::test::Picture picture = qf::test::loadPng(shot);
+  EXPECT_EQ(picture.width, 864);
+  EXPECT_EQ(picture.height, 1872);
+  // The next start finds a size it can render.
+  auto store = qf::SettingsStore::open(dir / "data" / qf::SettingsStore::kFileName);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store.value().getInt("width", 1), 864);
+  EXPECT_EQ(store.value().getInt("height", 1), 1872);
 }
 
 TEST_F(PlatformRun, BadScriptStopsBeforeRunning) {

@@ -1,6 +1,9 @@
 // The sound layer on SDL's dummy output (a real mixer that plays into nothing, so no audio
 // device is opened): what plays, what the minimum interval and muting drop, and silence when
 // the device was never opened.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -52,6 +55,31 @@ TEST(Audio, IntervalsAndMutingDropPlays) {
   EXPECT_FALSE(audio.play("tap"));
   audio.setMuted(false);
   EXPECT_TRUE(audio.play("tap"));
+}
+
+TEST(Audio, ReadsOnlyRegularFilesOfABoundedSize) {
+  // Beside one good sound: a pipe nobody writes to (opening it would wait for ever), a link to an
+  // endless device and a file larger than the bound. Opening must come back with the good one.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qf-audio-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(kSounds / "tap.wav", dir / "tap.wav");
+  fs::copy_file(kSounds / "music.wav", dir / "huge.wav");
+  ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "endless.wav");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    qf::test::TestWorld world;
+    auto& audio = world.engine.addModule<qf::AudioModule>(
+        qf::AudioDesc{.soundsDir = dir, .maxFileBytes = fs::file_size(dir / "tap.wav")});
+    const qf::Status opened = audio.open();
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(audio.soundCount(), 1u);
+    EXPECT_TRUE(audio.play("tap"));
+    EXPECT_FALSE(audio.play("huge"));
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

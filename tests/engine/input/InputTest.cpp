@@ -201,6 +201,9 @@ TEST(InputScriptTest, BadScriptsNameWhere) {
       {R"({"events": [{"frame": 1, "type": "key"}]})", "in.json /events/0/key: expected a key name"},
       {R"({"events": [], "frameTimes": [0.016, -1]})", "in.json /frameTimes/1: expected a frame time in seconds above 0"},
       {R"({"events": [], "frameTimes": [1e10]})", "in.json /frameTimes/0: expected a frame time in seconds above 0 and at most 1"},
+      // Above 0 as a double, 0 as the float the frame loop runs on.
+      {R"({"events": [], "frameTimes": [0.02, 1e-300]})", "in.json /frameTimes/1: expected a frame time in seconds above 0"},
+      {R"({"events": [], "frameTimes": [1e-46]})", "in.json /frameTimes/0: expected a frame time in seconds above 0"},
       {R"({"frameSize": [10000000000, 5]})", "in.json /frameSize: expected [width, height] in whole pixels from 1 to 16384"},
       {R"({"events": [], "frameSize": [432]})", "in.json /frameSize: expected [width, height]"},
   };

@@ -16,10 +16,11 @@
 namespace qf::test {
 namespace {
 
-// An engine with a display of `screen` and `store`, and a scene with one LoadResolution.
-Resolution launch(SettingsStore& store, Resolution screen) {
+// An engine with a display of `screen` (rendering up to `maxSide` pixels a side) and `store`,
+// and a scene with one LoadResolution.
+Resolution launch(SettingsStore& store, Resolution screen, int maxSide = 16384) {
   Engine engine;
-  Display& display = engine.addModule<Display>(DisplayDesc{.screen = screen});
+  Display& display = engine.addModule<Display>(DisplayDesc{.screen = screen, .maxFrameSide = maxSide});
   engine.addModule<SettingsStore>(std::move(store));
   engine.scenes().registerScene("s", [](Scene& s) {
     s.createObject("Display").addComponent<LoadResolution>();
@@ -47,6 +48,33 @@ TEST(LoadResolution, IsEightyPercentOfTheFirstScreenCutTowardZeroAndThenKept) {
     // A height of 1 means "not chosen": the next launch chooses again.
     store.setInt(SettingsKeys::height, 1);
     EXPECT_EQ(launch(store, {1440, 3200}), (Resolution{1152, 2560}));
+  }
+}
+
+TEST(LoadResolution, AStoredSizeTheDeviceCannotRenderIsChosenAgainAndRewritten) {
+  const struct {
+    const char* what;
+    Resolution stored;
+    Resolution screen;
+    int maxSide;
+    Resolution used;
+  } cases[] = {
+      {"beyond the GL limit", {16384, 35000}, {1080, 2340}, 16384, {864, 1872}},
+      {"beyond a phone's smaller limit", {8192, 16384}, {1080, 2340}, 8192, {864, 1872}},
+      {"a side of 0", {0, 1872}, {1080, 2340}, 16384, {864, 1872}},
+      {"negative", {-864, -1872}, {1080, 2340}, 16384, {864, 1872}},
+      // The first choice itself too large: scaled down to the limit, keeping its shape.
+      {"a screen too large to render at 80 %", {16384, 35000}, {12000, 26000}, 8192, {3780, 8192}},
+      // Within what the device renders it stays, however large next to the screen.
+      {"larger than the screen but renderable", {8000, 16000}, {1080, 2340}, 16384, {8000, 16000}},
+      {"exactly the limit", {16384, 16384}, {1080, 2340}, 16384, {16384, 16384}},
+  };
+  for (const auto& c : cases) {
+    SettingsStore store = SettingsStore::inMemory();
+    store.setInt(SettingsKeys::width, c.stored.width);
+    store.setInt(SettingsKeys::height, c.stored.height);
+    EXPECT_EQ(launch(store, c.screen, c.maxSide), c.used) << c.what;
+    EXPECT_EQ((Resolution{store.getInt(SettingsKeys::width, 1), store.getInt(SettingsKeys::height, 1)}), c.used) << c.what;
   }
 }
 
