@@ -20,12 +20,13 @@ void LevelOutcome::afterLateUpdate(qf::Engine& engine) {
     stallReported_ = false;
     storedDiamondsAtStart_ = store ? store->getInt(SettingsKeys::NbDiams, 0) : 0;
     firstFrame_ = frame;
+    startTime_ = engine.time().time;
     peakInk_ = 0.0f;
     started_ = std::chrono::steady_clock::now();
   }
   // Counted from the level's first frame (from the session's without a game), up to the reload
   // that starts the next level, so a level whose end never leads on is caught too.
-  if (onStalled && stallFrames > 0 && !stallReported_ && frame - firstFrame_ >= stallFrames) {
+  if (onStalled && stallSeconds > 0.0 && !stallReported_ && engine.time().time - startTime_ >= stallSeconds) {
     stallReported_ = true;
     onStalled(engine, GameManager::currentLevelIndex, frame - firstFrame_);
   }

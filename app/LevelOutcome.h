@@ -40,9 +40,9 @@ class LevelOutcome final : public qf::EngineModule {
   /// Called once for every level that ends (after the record is made).
   std::function<void(qf::Engine&, const FinishedLevel&)> onFinished;
   /// Called once when the level being played (or, without a game, the session) has gone on for
-  /// `stallFrames` frames: its level number and those frames. 0 turns the watch off.
+  /// `stallSeconds` of game time: its level number and the frames it took. 0 turns the watch off.
   std::function<void(qf::Engine&, int level, long long frames)> onStalled;
-  long long stallFrames = 0;
+  double stallSeconds = 0.0;
 
   void afterLateUpdate(qf::Engine& engine) override;
 
@@ -55,6 +55,7 @@ class LevelOutcome final : public qf::EngineModule {
   qf::ObjectId watched_{};  // the GameManager of the level being watched (a handle: memory is reused)
   int storedDiamondsAtStart_ = 0;
   long long firstFrame_ = 0;
+  double startTime_ = 0.0;  // game time
   float peakInk_ = 0.0f;
   std::chrono::steady_clock::time_point started_{};
   bool reported_ = false;

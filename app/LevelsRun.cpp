@@ -91,7 +91,7 @@ void installLevelsRun(LevelOutcome& outcome, const LevelsRunDesc& desc) {
     }
     if ((f.completed || skip) && f.level >= desc.last) e.requestQuit(0);
   };
-  outcome.stallFrames = desc.stallFrames;
+  outcome.stallSeconds = desc.stallSeconds;
   outcome.onStalled = [](qf::Engine& e, int level, long long frames) {
     nlohmann::ordered_json j;
     j["level"] = level;
@@ -99,7 +99,8 @@ void installLevelsRun(LevelOutcome& outcome, const LevelsRunDesc& desc) {
     j["frames"] = frames;
     std::printf("%s\n", j.dump().c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "quillfen: level %d has not ended after %lld frames; the session stops (does the scene end its levels?)\n",
+    std::fprintf(stderr, "quillfen: level %d has not ended after %lld frames (10 minutes of play); the session stops (does the scene "
+                 "end its levels?)\n",
                  level, frames);
     ++tally.stalled;
     tally.frames += frames;

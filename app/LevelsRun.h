@@ -20,10 +20,10 @@ struct LevelsRunDesc {
   int first = 1;
   int last = 1;
   int tries = 3;  ///< losses of one level before it is skipped
-  /// Frames after which a level that has neither ended nor led on to the next is called
-  /// stalled (ten minutes of play at 60 fps; a level takes the bot about forty seconds): the
-  /// session then stops with status 1 (a scene that never ends its levels, such as the editor's).
-  long long stallFrames = 36'000;
+  /// Game time after which a level that has neither ended nor led on to the next is called
+  /// stalled (ten minutes; a level takes the bot about forty seconds): the session then stops
+  /// with status 1 (a scene that never ends its levels, such as the editor's).
+  double stallSeconds = 600.0;
 };
 
 /// Reads "A..B" (A <= B, whole numbers from 1); false for anything else.

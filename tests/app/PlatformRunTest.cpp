@@ -1,5 +1,6 @@
 // The program's window side as players and tools run it: screenshots, recording a windowed
 // session and replaying it headless (under xvfb-run, which gives the window a display).
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,40 @@ TEST_F(PlatformRun, AStoredResolutionBeyondWhatTheGlRendersIsChosenAgain) {
   ASSERT_TRUE(store);
   EXPECT_EQ(store.value().getInt("width", 1), 864);
   EXPECT_EQ(store.value().getInt("height", 1), 1872);
+}
+
+TEST_F(PlatformRun, AScreenshotThatCannotBeWrittenFailsWithTheReason) {
+  std::string err;
+  EXPECT_EQ(run("--frames 3 --level 2 --screenshot /dev/full", &err), 2);
+  EXPECT_NE(err.find("/dev/full: cannot write it: No space left on device"), std::string::npos) << err;
+}
+
+TEST_F(PlatformRun, SoundsThatAreNotSoundFilesAreLeftOut) {
+  // The program finds the assets beside itself: a copy of it gets assets whose sounds folder
+  // holds, in place of two sounds, a pipe nobody writes to (opening it would wait for ever) and
+  // a link to an endless device.
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin / "assets" / "sounds");
+  fs::copy_file(QUILLFEN_BINARY, bin / "quillfen");
+  const fs::path assets = fs::path(QF_SOURCE_DIR) / "assets";
+  for (const auto& entry : fs::directory_iterator(assets))
+    if (entry.path().filename() != "sounds") fs::create_symlink(entry.path(), bin / "assets" / entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(assets / "sounds"))
+    fs::create_symlink(entry.path(), bin / "assets" / "sounds" / entry.path().filename());
+  fs::remove(bin / "assets" / "sounds" / "tap.wav");
+  ASSERT_EQ(mkfifo((bin / "assets" / "sounds" / "tap.wav").c_str(), 0600), 0);
+  fs::remove(bin / "assets" / "sounds" / "paint.wav");
+  fs::create_symlink("/dev/zero", bin / "assets" / "sounds" / "paint.wav");
+
+  // Sound on, into SDL's dummy output (no device is opened).
+  const std::string command = "SDL_AUDIODRIVER=dummy " + (bin / "quillfen").string() + " --frames 5 --level 2 >/dev/null 2>" +
+                              (dir / "err").string();
+  const int status = std::system(command.c_str());
+  const std::string err = read(dir / "err");
+  ASSERT_TRUE(WIFEXITED(status)) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  EXPECT_NE(err.find("sounds/tap.wav: not a regular file"), std::string::npos) << err;
+  EXPECT_NE(err.find("sounds/paint.wav: not a regular file"), std::string::npos) << err;
 }
 
 TEST_F(PlatformRun, BadScriptStopsBeforeRunning) {

@@ -1,0 +1,157 @@
+// Faults a player's machine can throw at the program -- a store holding values it cannot use,
+// files it cannot write, scripts and options that are almost right, scenes that never end a
+// level -- run through the real program on a real store. Each row gives what the store holds
+// before, the command line, the status and a part of what the program says, and what the store
+// must hold after: nothing a player earned is lost, and nothing fails silently or hangs.
+//
+// Faults that need a window (a screenshot that cannot be written, sounds that are not sounds)
+// are in PlatformRunTest.cpp.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/services/SettingsStore.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Values = std::map<std::string, int>;
+
+struct Fault {
+  const char* name = "";
+  Values before{};  // int values put in the store of a player who has played a little
+  // The arguments after --headless and --data-dir; "{dir}" is the test's folder (where `file`
+  // is written as in.json), "{assets}" the game's assets.
+  std::string args{};
+  std::string file{};
+  int status = 0;
+  std::string message{};  // a part of what the program writes to standard error
+  Values after{};         // what the store holds after the run; empty: exactly what it held before
+};
+
+// The values every row's player has, unless the row says otherwise.
+const Values kProgress = {{"CurrentLevelIndex", 4}, {"NbDiams", 5000}, {"BestScore", 1200}, {"width", 864}, {"height", 1872}};
+
+class Faults : public ::testing::TestWithParam<Fault> {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("quillfen-faults-" + std::string(GetParam().name) + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  [[nodiscard]] fs::path storeFile() const { return dir / "data" / qf::SettingsStore::kFileName; }
+  [[nodiscard]] std::string expand(std::string s) const {
+    const std::pair<std::string, std::string> names[] = {{"{dir}", dir.string()}, {"{assets}", QF_SOURCE_ASSETS_DIR}};
+    for (const auto& [name, value] : names)
+      for (auto at = s.find(name); at != std::string::npos; at = s.find(name)) s.replace(at, name.size(), value);
+    return s;
+  }
+  // Every key of `keys` as the store holds it now (-1 for a missing one).
+  [[nodiscard]] Values read(const Values& keys) const {
+    auto store = qf::SettingsStore::open(storeFile());
+    EXPECT_TRUE(store.ok()) << store.error();
+    Values out;
+    for (const auto& [key, value] : keys) out[key] = store ? store.value().getInt(key, -1) : -1;
+    return out;
+  }
+
+  fs::path dir;
+};
+
+std::string bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_P(Faults, EndWithTheStatusAndMessageAndKeepWhatThePlayerEarned) {
+  const Fault& f = GetParam();
+  Values before = kProgress;
+  for (const auto& [key, value] : f.before) before[key] = value;
+  {
+    auto store = qf::SettingsStore::open(storeFile());
+    ASSERT_TRUE(store.ok()) << store.error();
+    for (const auto& [key, value] : before) ASSERT_TRUE(store.value().setInt(key, value));
+  }
+  const std::string bytesBefore = bytesOf(storeFile());
+  if (!f.file.empty()) std::ofstream(dir / "in.json") << f.file;
+
+  int status = 0;
+  const std::string args = "--headless --data-dir " + (dir / "data").string() + " " + expand(f.args);
+  const std::string err = qf::test::runProgramErrors(QUILLFEN_BINARY, args, status);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed or aborted: " << err;
+  EXPECT_EQ(WEXITSTATUS(status), f.status) << err;
+  EXPECT_NE(err.find(expand(f.message)), std::string::npos) << err;
+  EXPECT_EQ(err.find("assertion"), std::string::npos) << err;
+  EXPECT_EQ(err.find("runtime error"), std::string::npos) << "undefined behaviour: " << err;
+
+  Values expected = before;
+  for (const auto& [key, value] : f.after) expected[key] = value;
+  EXPECT_EQ(read(before), expected);
+  if (f.after.empty() && f.status != 0) {
+    EXPECT_EQ(bytesOf(storeFile()), bytesBefore) << "a refused run touched the store";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Faults,
+    ::testing::Values(
+        // Crashes and soft locks.
+        Fault{.name = "StoredResolutionBeyondWhatTheDeviceRenders",
+              .before = {{"width", 16384}, {"height", 35000}},
+              .args = "--frames 5",
+              .message = "the stored 16384 x 35000 cannot be rendered here",
+              .after = {{"width", 864}, {"height", 1872}}},
+        Fault{.name = "StoredResolutionOfNoPixels",
+              .before = {{"width", 0}, {"height", -5}},
+              .args = "--frames 5",
+              .message = "the stored 0 x -5 cannot be rendered here",
+              .after = {{"width", 864}, {"height", 1872}}},
+        Fault{.name = "ScriptFrameTimeZeroAsAFloat",
+              .args = "--script {dir}/in.json",
+              .file = R"({"frameTimes": [0.02, 1e-300], "events": []})",
+              .status = 2,
+              .message = "{dir}/in.json /frameTimes/1: expected a frame time in seconds above 0 and at most 1, got 1e-300"},
+        Fault{.name = "LevelsOnASceneThatNeverEndsALevel",
+              // Ten minutes of play at one frame a second: the watch counts game time.
+              .args = "--autoplay --levels 1..2 --fps 1 --scene {assets}/scenes/Editor.json",
+              .status = 1,
+              .message = "level 1 has not ended after 600 frames"},
+        // Files the program writes.
+        Fault{.name = "LevelPictureOnAFullDisk",
+              .args = "--map 1 --png /dev/full",
+              .status = 2,
+              .message = "/dev/full: cannot write it: No space left on device"},
+        Fault{.name = "SceneDumpOnAFullDisk",
+              .args = "--frames 5 --dump-scene /dev/full",
+              .status = 2,
+              .message = "/dev/full: cannot write it: No space left on device"},
+        Fault{.name = "RecordingOnAFullDisk",
+              .args = "--frames 5 --record /dev/full",
+              .status = 2,
+              .message = "/dev/full: cannot write it: No space left on device"},
+        Fault{.name = "SceneDumpUnderAFile",
+              .args = "--frames 5 --dump-scene {dir}/in.json/dump.json",
+              .file = "{}",
+              .status = 2,
+              .message = "{dir}/in.json/dump.json: cannot create the folder"},
+        // Options given an empty value.
+        Fault{.name = "EmptyScreen", .args = "--frames 5 --screen ''", .status = 2, .message = "--screen needs a value"},
+        Fault{.name = "EmptySkill",
+              .args = "--frames 5 --autoplay --autoplay-skill ''",
+              .status = 2,
+              .message = "--autoplay-skill needs a value"},
+        Fault{.name = "EmptyPng", .args = "--map 1 --png ''", .status = 2, .message = "--png needs a value"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
