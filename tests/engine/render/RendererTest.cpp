@@ -16,6 +16,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/services/Display.h"
 #include "engine/core/Behaviour.h"
+#include "support/OutputDir.h"
 
 namespace qf::test {
 namespace {
@@ -222,7 +223,7 @@ TEST_F(RendererTest, SceneLabelsAndParticlesShow) {
 
 TEST_F(RendererTest, DisplayScreenshotRequestsAreServed) {
   world->load([&](Scene& s) { addCamera(s); });
-  const std::filesystem::path out = std::filesystem::current_path() / "render-output" / "Recordings" / "nested" / "shot.png";
+  const std::filesystem::path out = test::outputDir() / "Recordings" / "nested" / "shot.png";
   std::filesystem::remove_all(out.parent_path());
   Display& display = world->engine.addModule<Display>();
   display.requestScreenshot(out);

@@ -19,6 +19,7 @@
 #include "engine/ui/UiTypes.h"
 #include "support/Png.h"
 #include "support/TestWorld.h"
+#include "support/OutputDir.h"
 
 namespace qf::test {
 namespace {
@@ -87,7 +88,7 @@ TEST(UiScreenshot, PanelWithLabelSliderAndGauge) {
     });
     w.step(2);
 
-    const std::filesystem::path path = std::filesystem::current_path() / "ui-output" / "UiScreenshot.png";
+    const std::filesystem::path path = test::outputDir() / "UiScreenshot.png";
     const Status st = renderer.saveScreenshot(path);
     ASSERT_TRUE(st.ok()) << st.error();
     const Picture shot = loadPng(path);
