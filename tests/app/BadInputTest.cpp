@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/RunProgram.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"MapNotANumber", "--map x", "", "--map must be a whole number"},
         BadInput{"UnknownFlag", "--bogus", "", "--bogus"},
         BadInput{"MissingValue", "--level", "", "--level"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    qf::test::CaseName{});
 
 TEST(Help, StillAnswersWithStatus0) {
   int status = 0;

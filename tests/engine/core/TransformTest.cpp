@@ -11,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "support/CaseName.h"
 
 namespace qf {
 namespace {
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0.6f, 1.5f}, 90, {0, 0, 1}, {0.4f, 1.2f, 0.4f}},
                    {{3, 0, -1}, 0, {0, 1, 0}, {2, 2, 2}},
                    {{0, -1, 0}, 42, {1, 0, 0}, {1, 0.3f, 1}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    qf::test::CaseName{});
 
 // A zero scale flattens an axis: no local position reaches a point off the flat space. The old
 // full inverse gave NaN on every axis; now the point is taken at 0 along the flattened axis, so
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{0, 0, 0}, 30, {0, 0, 1}, {1, 0, 1}}, {{0, 1, 0}, 45, {1, 1, 0}, {1, 1, 1}}},
                  {4, 5, 6},
                  {5.1650635f, 2.9820508f, 6}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    qf::test::CaseName{});
 
 struct CountingObserver : TransformObserver {
   void transformChanged(Transform&) override { ++calls; }

@@ -8,6 +8,7 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/data/TemplateLibrary.h"
 #include "support/TestWorld.h"
+#include "support/CaseName.h"
 
 namespace qf::test {
 namespace {
@@ -151,11 +152,7 @@ TEST_P(BadFiles, GiveOneClearLineAndCreateNothing) {
   EXPECT_EQ(Object::liveCount(), liveBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadFiles, ::testing::ValuesIn(kCases), [](const auto& info) {
-  std::string name;
-  for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, BadFiles, ::testing::ValuesIn(kCases), qf::test::CaseName{});
 
 TEST(GoodFiles, DuplicateSiblingNamesAreFineWhereNoPathNeedsThem) {
   registerDataTestTypes();

@@ -14,6 +14,7 @@
 #include "engine/data/SceneDump.h"
 #include "engine/data/SceneLoader.h"
 #include "support/TestWorld.h"
+#include "support/CaseName.h"
 
 namespace qf::test {
 namespace {
@@ -178,11 +179,7 @@ TEST_P(SceneReloadEdit, NextLoadReadsTheFileWhenItsTimeOrSizeChanged) {
   EXPECT_EQ(markerId(), c.expectedId) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SceneReloadEdit, ::testing::ValuesIn(kEdits), [](const auto& info) {
-  std::string name;
-  for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, SceneReloadEdit, ::testing::ValuesIn(kEdits), qf::test::CaseName{});
 
 struct BreakCase {
   const char* what;
@@ -233,11 +230,7 @@ TEST_P(SceneReloadBreak, FileThatWentBadFailsLikeAnyBadFileAndKeepsNoOldPlan) {
   EXPECT_EQ(markerId(), 43);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SceneReloadBreak, ::testing::ValuesIn(kBreaks), [](const auto& info) {
-  std::string name;
-  for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, SceneReloadBreak, ::testing::ValuesIn(kBreaks), qf::test::CaseName{});
 
 }  // namespace
 }  // namespace qf::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "support/CaseName.h"
 
 namespace qf::test {
 namespace {
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"emptyMask", {0, 0, 0}, {0, 0, 1}, 100, 0u, nullptr, 0},
                       RayCase{"zeroDirection", {0, 0, 0}, {0, 0, 0}, 100, kAllLayers, nullptr, 0},
                       RayCase{"pointingAway", {0, 0, 0}, {0, 0, -1}, 100, kAllLayers, nullptr, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    qf::test::CaseName{});
 
 class RaycastSyncTest : public PhysicsFixture {};
 

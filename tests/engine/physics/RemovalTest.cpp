@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsServer.h"
 #include "engine/physics/Rigidbody.h"
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "support/CaseName.h"
 
 namespace qf::test {
 namespace {
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.removeRows(0, 2);
                       t.remove(t.tiles.size() - 1);
                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    qf::test::CaseName{});
 
 // ---- through the engine -----------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "support/CaseName.h"
 
 namespace qf::test {
 namespace {
@@ -166,7 +167,7 @@ TEST_P(TriggerBreakTest, AColliderRemovedInsideACallbackGetsNothingMore) {
 INSTANTIATE_TEST_SUITE_P(Cases, TriggerBreakTest,
                          ::testing::Values(BreakCase{"destroyMover", true, false}, BreakCase{"destroyTile", false, false},
                                            BreakCase{"deactivateMover", true, true}, BreakCase{"deactivateTile", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         qf::test::CaseName{});
 
 class Thrower : public Behaviour {
  public:

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/services/TempFolder.h"
+#include "support/CaseName.h"
 
 namespace qf {
 namespace {
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "'); DROP TABLE settings; --"},
         TypedCase{"FloatThenInt", [](SettingsStore& s) { s.setFloat("k", 2.5f); s.setInt("k", 3); }, 3, {}, {}},
         TypedCase{"IntThenText", [](SettingsStore& s) { s.setInt("k", 3); s.setString("k", "x"); }, {}, {}, "x"}),
-    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+    qf::test::CaseName{});
 
 TEST(SettingsStore, MissingAndDeletedKeysGiveDefaults) {
   SettingsStore store = SettingsStore::inMemory();
@@ -214,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                       for (std::size_t i = 4096; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(0xA5);
                       test::writeBytes(f, bytes);
                     }}),
-    [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+    qf::test::CaseName{});
 
 // SQLite itself would delete the log of a main file shorter than one page (an empty file
 // included), and that log may hold the only copy of the player's values.
@@ -386,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::shared_ptr<void>(other);
                   },
                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    qf::test::CaseName{});
 
 }  // namespace
 }  // namespace qf

@@ -7,6 +7,7 @@
 
 #include "game/common/SettingsKeys.h"
 #include "game/control/GameWorld.h"
+#include "support/CaseName.h"
 
 namespace game_test {
 namespace {
@@ -193,7 +194,8 @@ TEST_P(FinishTooClose, CountsAsFullProgressWithoutNaN) {
   EXPECT_EQ(g.o.slider->value(), 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(GapAtMost2, FinishTooClose, ::testing::Values(-2.0f, -1.0f, 0.0f));
+INSTANTIATE_TEST_SUITE_P(GapAtMost2, FinishTooClose, ::testing::Values(-2.0f, -1.0f, 0.0f),
+                         qf::test::CaseName{});
 
 // ---- loss, failure report, restart ----------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "game/generation/LevelWorld.h"
 #include "game/track/Plaque.h"
 #include "game/track/Wall.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ TEST_P(WallPlacement, TwoWallsOnFreeRowsApartTheSameEveryTime) {
   EXPECT_EQ(bare.nextDraw, first.nextDraw);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, WallPlacement, ::testing::Values(1, 2, 3, 1000, -7));
+INSTANTIATE_TEST_SUITE_P(Levels, WallPlacement, ::testing::Values(1, 2, 3, 1000, -7),
+                         qf::test::CaseName{});
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/generation/LevelWorld.h"
 #include "game/track/Increaser.h"
 #include "game/track/Plaque.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ TEST_P(LevelPictureTest, EachBlockShowsItsTile) {
   EXPECT_GT(light, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelPictureTest, ::testing::Values(1, 2, 1000));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelPictureTest, ::testing::Values(1, 2, 1000),
+                         qf::test::CaseName{});
 
 }  // namespace

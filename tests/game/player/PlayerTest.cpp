@@ -10,6 +10,7 @@
 #include "game/generation/LevelWorld.h"
 #include "game/player/FloatedJoystick.h"
 #include "game/player/Movement.h"
+#include "support/CaseName.h"
 
 namespace qf::test {
 namespace {
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeflectionCase{"HorizontalOnlyDropsUp", {0.0f, 0.7f}, JoystickDirection::Horizontal, 1.0f, {0.0f, 0.0f}},
                       DeflectionCase{"VerticalOnlyDropsSideways", {0.7f, 0.0f}, JoystickDirection::Vectical, 1.0f, {0.0f, 0.0f}},
                       DeflectionCase{"HandleLimitMovesOnlyTheKnob", {2.0f, 0.0f}, JoystickDirection::Both, 2.0f, {1.0f, 0.0f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    qf::test::CaseName{});
 
 TEST_F(PlayerTest, BeforeTheFirstTouchTheRunnerStandsStill) {
   EXPECT_EQ(speedOver(30), glm::vec3(0.0f));
