@@ -11,7 +11,7 @@ packages=(
   libsqlitecpp-dev libsqlite3-dev sqlite3
   nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libegl1 libgles2 mesa-utils
+  xvfb xauth libgl1-mesa-dri libegl1 libgles2
   python3-matplotlib clang
   valgrind  # scripts/bench-instructions (callgrind) and bench/support/Valgrind.h
 )
@@ -26,9 +26,26 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "deps: installing ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+apt=(apt-get -o DPkg::Lock::Timeout=900)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "deps: installing needs root, and sudo is not installed; as root, run:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  apt=(sudo "${apt[@]}")
+fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# apt's output is kept and shown whole when a step fails: its last line alone rarely says why.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+run() {
+  if ! "$@" >"$log" 2>&1; then
+    echo "deps: '$*' failed:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+run "${apt[@]}" update -qq
+run "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 echo "deps: done"
