@@ -10,13 +10,15 @@
 #include "engine/render/FrameSize.h"
 #include "game/common/Tags.h"
 #include "game/control/GameManager.h"
+#include "game/generation/PlaqueGenerator.h"
 #include "game/track/Increaser.h"
 #include "game/track/Plaque.h"
 
 namespace quillfen {
 namespace {
 
-constexpr float kLanePitch = 2.52f;  // the track's columns
+// The track's columns (the bot reads the default tiles' layout, not the scene's).
+constexpr float kLanePitch = PlaqueGenerator::tilePitchFor(PlaqueGenerator::kDefaultSizeScale);
 constexpr int kLanes = 9;
 constexpr float kLookAhead = 20.0f;  // units of track a player reads ahead
 

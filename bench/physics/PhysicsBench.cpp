@@ -38,13 +38,14 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "bench/support/BenchReporter.h"
+#include "game/generation/PlaqueGenerator.h"
 
 namespace {
 
 constexpr int kColumns = 9;
 constexpr int kRowsPerGroup = 21;
 constexpr int kGroups = 8;  // 1,512 tiles
-constexpr float kPitch = 2.52f;
+constexpr float kPitch = PlaqueGenerator::tilePitchFor(PlaqueGenerator::kDefaultSizeScale);
 constexpr float kDt = 0.02f;
 constexpr float kMoverSpeed = 15.0f;  // units per second along the track
 

@@ -75,9 +75,10 @@ glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world, glm::vec2 frameSize
   return {(ndc + 1.0f) * 0.5f * size, -view.z};
 }
 
-Color Camera::skyColor() const {
-  if (skyMaterial) return skyMaterial->color;
-  if (MaterialPtr sky = MaterialLibrary::global().find("skyMat")) return sky->color;
+Color Camera::skyColor() const { return skyMaterial ? skyMaterial->color : defaultSkyColor(); }
+
+Color Camera::defaultSkyColor() {
+  if (MaterialPtr sky = MaterialLibrary::global().find(kSkyMaterialName)) return sky->color;
   return Color::fromBytes(120, 200, 255);
 }
 

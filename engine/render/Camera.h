@@ -9,6 +9,8 @@
 // from `skyMaterial` (when unset, the library's "skyMat"), so setting that material's colour
 // recolours both.
 
+#include <string_view>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -57,8 +59,12 @@ class Camera : public Component {
   /// Where `world` shows on a frame of `frameSize` pixels (x, y in pixels, y up; z the distance
   /// in front of the camera, negative behind it).
   [[nodiscard]] glm::vec3 worldToScreenPoint(const glm::vec3& world, glm::vec2 frameSize) const;
-  /// The sky colour this camera clears to (skyMaterial, "skyMat", else a light blue).
+  /// The sky colour this camera clears to (skyMaterial, else defaultSkyColor()).
   [[nodiscard]] Color skyColor() const;
+  /// The material library's material that holds the sky colour when a camera names none.
+  static constexpr std::string_view kSkyMaterialName = "skyMat";
+  /// The sky without a camera's own material: kSkyMaterialName's colour, else a light blue.
+  [[nodiscard]] static Color defaultSkyColor();
 
   static void describe(SchemaBuilder<Camera>& s);
 };

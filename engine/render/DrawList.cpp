@@ -13,7 +13,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/Material.h"
-#include "engine/render/MaterialLibrary.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OverlayList.h"
 #include "engine/render/ParticleEmitter.h"
@@ -73,9 +72,7 @@ void DrawList::build(const RenderWorld& world, const Camera* camera, glm::vec2 f
   commands.clear();
   stats = {};
   view = FrameView{.frame = frame};
-  view.sky = camera ? camera->skyColor() : Color::fromBytes(120, 200, 255);
-  if (!camera)
-    if (MaterialPtr m = MaterialLibrary::global().find("skyMat")) view.sky = m->color;
+  view.sky = camera ? camera->skyColor() : Camera::defaultSkyColor();
   if (camera) {
     view.hasCamera = true;
     view.viewProj = camera->projectionMatrix(frame.x / frame.y) * camera->viewMatrix();

@@ -14,6 +14,27 @@
 #include "engine/render/Texture.h"
 
 namespace qf {
+namespace {
+
+// A kind whose values are shared resources looked up by name (`find` gives null for an unknown
+// name; `known` lists the names an error suggests) and written back by their own name.
+template <class Ptr, class Find>
+ResourceKind libraryKind(std::string kind, std::string_view known, Find find) {
+  return ResourceKind{
+      .name = kind,
+      .assign = [kind, known = std::string(known), find](void* field, std::string_view name) -> Status {
+        Ptr found = find(name);
+        if (!found) return Error{fmt::format("no {} \"{}\"{}", kind, name, known)};
+        *static_cast<Ptr*>(field) = std::move(found);
+        return {};
+      },
+      .nameOf = [](const void* field) -> std::string {
+        const Ptr& p = *static_cast<const Ptr*>(field);
+        return p ? p->name : std::string();
+      }};
+}
+
+}  // namespace
 
 void registerRenderTypes() {
   TypeRegistry& types = TypeRegistry::global();
@@ -24,44 +45,18 @@ void registerRenderTypes() {
   types.add<Camera>("Camera");
 
   ResourceKinds& kinds = ResourceKinds::global();
-  kinds.add({"material",
-             [](void* field, std::string_view name) -> Status {
-               // A dump names a renderer's own copy "<name> (Instance)": loading it back gives
-               // that renderer a fresh copy of the library's material.
-               constexpr std::string_view kInstance = " (Instance)";
-               const bool instance = name.size() > kInstance.size() && name.ends_with(kInstance);
-               const std::string_view base = instance ? name.substr(0, name.size() - kInstance.size()) : name;
-               MaterialPtr m = MaterialLibrary::global().find(base);
-               if (!m) return Error{fmt::format("no material \"{}\" in the material library", base)};
-               *static_cast<MaterialPtr*>(field) = instance ? m->makeInstance() : std::move(m);
-               return {};
-             },
-             [](const void* field) -> std::string {
-               const MaterialPtr& m = *static_cast<const MaterialPtr*>(field);
-               return m ? m->name : std::string();
-             }});
-  kinds.add({"mesh",
-             [](void* field, std::string_view name) -> Status {
-               MeshPtr m = MeshLibrary::global().find(name);
-               if (!m) return Error{fmt::format("no mesh \"{}\" (meshes: cube, cylinder, sphere, capsule, quad, disc, gem)", name)};
-               *static_cast<MeshPtr*>(field) = std::move(m);
-               return {};
-             },
-             [](const void* field) -> std::string {
-               const MeshPtr& m = *static_cast<const MeshPtr*>(field);
-               return m ? m->name : std::string();
-             }});
-  kinds.add({"texture",
-             [](void* field, std::string_view name) -> Status {
-               TexturePtr t = TextureLibrary::global().find(name);
-               if (!t) return Error{fmt::format("no texture \"{}\" (textures: softDisc, roundedSquare, sparkle)", name)};
-               *static_cast<TexturePtr*>(field) = std::move(t);
-               return {};
-             },
-             [](const void* field) -> std::string {
-               const TexturePtr& t = *static_cast<const TexturePtr*>(field);
-               return t ? t->name : std::string();
-             }});
+  kinds.add(libraryKind<MaterialPtr>("material", " in the material library", [](std::string_view name) -> MaterialPtr {
+    // A dump names a renderer's own copy "<name> (Instance)": loading it back gives that
+    // renderer a fresh copy of the library's material.
+    constexpr std::string_view kInstance = " (Instance)";
+    const bool instance = name.size() > kInstance.size() && name.ends_with(kInstance);
+    MaterialPtr m = MaterialLibrary::global().find(instance ? name.substr(0, name.size() - kInstance.size()) : name);
+    return m && instance ? m->makeInstance() : m;
+  }));
+  kinds.add(libraryKind<MeshPtr>("mesh", " (meshes: cube, cylinder, sphere, capsule, quad, disc, gem)",
+                                 [](std::string_view name) { return MeshLibrary::global().find(name); }));
+  kinds.add(libraryKind<TexturePtr>("texture", " (textures: softDisc, roundedSquare, sparkle)",
+                                    [](std::string_view name) { return TextureLibrary::global().find(name); }));
 }
 
 }  // namespace qf

@@ -31,7 +31,7 @@ void BreakableWallPlacer::update() {
   for (int row = std::max(firstRow, 0); row <= lastRow; ++row) {
     const std::optional<float> z = zOf(row), next = zOf(row + 1);
     if (!z || !map.rowIsFree(row)) continue;
-    const float pitch = next ? *next - *z : 2.52f;
+    const float pitch = next ? *next - *z : PlaqueGenerator::tilePitchFor(g->sizeScale);
     if (map.wallZ && std::abs(*z - *map.wallZ) < static_cast<float>(colourWallMargin) * pitch) continue;
     candidates.push_back(row);
   }

@@ -310,7 +310,7 @@ void PlaqueGenerator::generateGroupPlaque(bool isFirst, bool isForBonus) {
     reportOnce("no PlaqueContainer (the level build makes it); no tiles are laid");
   } else {
     // Tile pitch 1 + b in both directions; the centre column sits on x = 0.
-    const float b = (sizeScale - 1.0f) + sizeScale * 0.05f;
+    const float b = tileGapFor(sizeScale);
     const float x0 = static_cast<float>(nbX / 2) + b * static_cast<float>((nbX - 1) / 2);
     const glm::vec3 scale{sizeScale, sizeScaleY, sizeScale};
     const glm::quat identity{1.0f, 0.0f, 0.0f, 0.0f};

@@ -62,7 +62,13 @@ class PlaqueGenerator : public qf::Behaviour {
   /// First row of the group being built.
   int firstY = 0;
   /// Tile width and depth (local scale x and z); also sets the tile pitch.
-  float sizeScale = 2.4f;
+  float sizeScale = kDefaultSizeScale;
+  static constexpr float kDefaultSizeScale = 2.4f;
+  /// The gap between neighbouring tiles (5 % of a tile) plus a tile's size beyond 1: the pitch
+  /// from one tile's centre to the next, across and along, is 1 + this.
+  static constexpr float tileGapFor(float size) { return (size - 1.0f) + size * 0.05f; }
+  /// From one tile's centre to the next, across and along the track (2.52 at the default size).
+  static constexpr float tilePitchFor(float size) { return 1.0f + tileGapFor(size); }
   /// Tile thickness (local scale y).
   float sizeScaleY = 0.2f;
   /// z from which the finish line is placed, world units.
