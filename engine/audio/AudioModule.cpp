@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <string_view>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -33,6 +36,32 @@ constexpr int kEffects = 1;
 
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+// True when the kernel lists a sound card for ALSA.
+bool alsaHasCard() {
+  std::ifstream cards("/proc/asound/cards");
+  std::string first;
+  return cards && std::getline(cards, first) && !first.empty() && first.find("no soundcards") == std::string::npos;
+}
+
+// Starts SDL's audio. SDL tries its drivers in turn and settles on ALSA (or sndio, which uses
+// it) wherever the library is installed, and ALSA then writes a screenful of errors to the
+// terminal on a machine without a sound card. Unless the player chose a driver
+// (SDL_AUDIODRIVER), such a machine tries only the sound servers, which fail quietly.
+Status initAudio() {
+  if (SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr || alsaHasCard()) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{fmt::format("no audio: {}", SDL_GetError())};
+    return {};
+  }
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const std::string_view driver = SDL_GetAudioDriver(i);
+    if (driver != "pulseaudio" && driver != "pipewire") continue;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.data());
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return {};
+  }
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  return Error{"no audio device (no sound card, no sound server)"};
+}
+
 }  // namespace
 
 AudioModule::AudioModule(AudioDesc desc) : desc_(std::move(desc)) {}
@@ -47,7 +76,7 @@ AudioModule::~AudioModule() {
 
 Status AudioModule::open() {
   if (open_) return {};
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{fmt::format("no audio: {}", SDL_GetError())};
+  if (Status s = initAudio(); !s) return s;
   // 44.1 kHz stereo with a short buffer (about 23 ms), so a tap is heard at once.
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     std::string why = Mix_GetError();
