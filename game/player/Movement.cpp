@@ -123,7 +123,18 @@ void Movement::update() {
   if ((h < 0.0f && x < -kSideLimit) || (h > 0.0f && x > kSideLimit)) input = {0.0f, 0.0f, 1.0f};
   GetAlignement();
   if (input != glm::vec3(0.0f)) face(input, true);
+  // The designer steers freely, backwards too, but never off the world: a step that would leave
+  // the ground (behind the start of the track) is not taken.
+  if (editMode && input != glm::vec3(0.0f) && !groundUnder(input * (moveSpeed + gm->bonusSpeed) * engine().time().deltaTime))
+    input = glm::vec3(0.0f);
   motionStep();
+}
+
+bool Movement::groundUnder(const glm::vec3& step) const {
+  qf::PhysicsWorld* physics = engine().module<qf::PhysicsWorld>();
+  if (!physics) return true;
+  const qf::Transform& t = transform();
+  return physics->raycast(t.position() + step, -t.up(), kGroundRay, static_cast<std::uint32_t>(mask)).has_value();
 }
 
 void Movement::describe(qf::SchemaBuilder<Movement>& s) {

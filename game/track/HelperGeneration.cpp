@@ -57,8 +57,13 @@ void HelperGeneration::update() {
 }
 
 void HelperGeneration::saveLists() {
+  // Each list's own line is the bare list (what gets copied out); the line before says which
+  // list it is and how its ids count.
+  qf::ConsoleLog::log(std::string(kDiamsHeading));
   const std::string diamonds = getDiams();
+  qf::ConsoleLog::log(std::string(kIncreaserHeading));
   const std::string gates = getIncreaser();
+  qf::ConsoleLog::log(std::string(kMalusHeading));
   const std::string malus = getMalus();
   qf::SettingsStore* store = engine().module<qf::SettingsStore>();
   if (!store) return;

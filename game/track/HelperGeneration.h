@@ -17,6 +17,7 @@
 // place behind the runner (see assets/scenes/Editor.json).
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/Behaviour.h"
 
@@ -29,6 +30,11 @@ class Plaque;
 
 class HelperGeneration : public qf::Behaviour {
  public:
+  /// The log lines "k" writes before each list's own line.
+  static constexpr std::string_view kDiamsHeading = "listDiams, tile id (column-major) of every diamond:";
+  static constexpr std::string_view kIncreaserHeading = "listIncreaser, tile id (column-major) of every gate:";
+  static constexpr std::string_view kMalusHeading = "listMalus, idH (row-major, as --map reports) of every pink tile:";
+
   /// The editing step (see the file comment).
   void update() override;
 

@@ -17,6 +17,7 @@
 #include "game/track/HelperGeneration.h"
 #include "game/track/Plaque.h"
 #include "support/LineSink.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -71,7 +72,10 @@ TEST_P(ListTest, TextsLoggedAndSaved) {
   EXPECT_EQ(store.getString(SettingsKeys::listDiams, "unset"), c.diamonds);
   EXPECT_EQ(store.getString(SettingsKeys::listIncreaser, "unset"), c.gates);
   EXPECT_EQ(store.getString(SettingsKeys::listMalus, "unset"), c.savedMalus);
-  EXPECT_EQ(sink->lines, (std::vector<std::string>{c.diamonds, c.gates, c.savedMalus}));
+  // Each list on a line of its own, exactly its text, after a line naming it.
+  EXPECT_EQ(sink->lines, (std::vector<std::string>{std::string(HelperGeneration::kDiamsHeading), c.diamonds,
+                                                   std::string(HelperGeneration::kIncreaserHeading), c.gates,
+                                                   std::string(HelperGeneration::kMalusHeading), c.savedMalus}));
   sink->lines.clear();
   tool->getMalusStr();
   tool->getDiamsStr();
@@ -90,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Ids are only unique within a group of rows: two tiles may share one.
         ListCase{"RepeatedIdsStay", {{4, 4, true, false, false, false}, {4, 193, true, false, false, false}}, ",4,4", "", "", ""},
         ListCase{"BonusGroundIsNotSearched", {{2, 1200, false, false, true, true}, {6, 30, false, false, true, false}}, "", "", ",30", ",6"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    qf::test::CaseName{});
 
 // ---- the keys over the tile under the mouse ---------------------------------------------------
 
