@@ -48,9 +48,9 @@ void addGameModules(qf::Engine& engine, const GameModulesDesc& desc) {
   if (!engine.module<qf::UiModule>()) engine.addModule<qf::UiModule>();
   std::filesystem::path outbox;  // empty: in memory
   if (!engine.module<qf::SettingsStore>()) {
-    if (desc.levelOverride) {
+    if (desc.levelOverride || desc.inMemory) {
       qf::SettingsStore& store = engine.addModule<qf::SettingsStore>(qf::SettingsStore::inMemory());
-      store.setInt(SettingsKeys::CurrentLevelIndex, *desc.levelOverride);
+      if (desc.levelOverride) store.setInt(SettingsKeys::CurrentLevelIndex, *desc.levelOverride);
     } else if (qf::Result<std::filesystem::path> dir = qf::dataDirectory(desc.dataDir)) {
       engine.addModule<qf::SettingsStore>(qf::SettingsStore::openOrRecover(dir.value() / "settings.db"));
       outbox = dir.value() / qf::AnalyticsClient::kFileName;
@@ -65,15 +65,17 @@ void addGameModules(qf::Engine& engine, const GameModulesDesc& desc) {
   if (!engine.module<qf::AnalyticsClient>()) engine.addModule<qf::AnalyticsClient>(qf::AnalyticsDesc{.outboxFile = outbox});
   if (!engine.module<qf::SocialClient>()) engine.addModule<qf::SocialClient>(qf::SocialDesc{.appId = desc.socialAppId});
   if (!engine.module<qf::Display>()) {
-    // Screenshots ("Recordings/...") go to the data folder, like the progress.
-    qf::Result<std::filesystem::path> dir = qf::dataDirectory(desc.dataDir);
+    // Screenshots ("Recordings/...") go to the data folder, like the progress; the folders are
+    // made when a screenshot is taken, not here.
+    qf::Result<std::filesystem::path> dir = qf::dataDirectory(desc.dataDir, qf::DataFolderUse::Read);
     engine.addModule<qf::Display>(qf::DisplayDesc{.screenshotRoot = dir ? dir.value() : std::filesystem::path{}});
   }
   if (!engine.module<LevelOutcome>()) engine.addModule<LevelOutcome>();
 }
 
 int exportAnalytics(const std::string& dataDir) {
-  qf::Result<std::filesystem::path> dir = qf::dataDirectory(dataDir);
+  // A read: a missing folder is an empty outbox, and nothing is created.
+  qf::Result<std::filesystem::path> dir = qf::dataDirectory(dataDir, qf::DataFolderUse::Read);
   if (!dir) {
     std::fprintf(stderr, "no data folder: %s\n", dir.error().c_str());
     return 2;

@@ -20,6 +20,9 @@ struct GameModulesDesc {
   /// Play this level with a store in memory that holds that level number: nothing saved is
   /// read or touched (tools, `--level`).
   std::optional<int> levelOverride;
+  /// Keep the store and the analytics outbox in memory and leave the data folder alone: tools,
+  /// tests and headless runs never change a player's progress or outbox.
+  bool inMemory = false;
   /// The data folder (`--data-dir`); empty: the per-user folder.
   std::string dataDir;
   /// The social network's application identifier (a setting; empty when none is configured).
@@ -29,8 +32,8 @@ struct GameModulesDesc {
 /// Adds the modules a level runs on, in frame order after the input: the UI (pointer routing,
 /// overlay), physics, animation, tweens, the settings store, the analytics client (its outbox
 /// beside the store) and the social client. The settings store is the player's store in the
-/// data folder, falling back to memory with a warning; with a level override both store and
-/// outbox live in memory.
+/// data folder, falling back to memory with a warning; with a level override or `inMemory` both
+/// store and outbox live in memory and the data folder is not created.
 void addGameModules(qf::Engine& engine, const GameModulesDesc& desc);
 
 /// Prints the analytics outbox of the data folder as JSON lines. Returns 0, or 2 after

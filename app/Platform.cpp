@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/audio/AudioModule.h"
@@ -16,6 +17,7 @@
 
 #include "engine/services/Display.h"
 #include "game/common/Sounds.h"
+#include "LevelOutcome.h"
 
 namespace quillfen {
 
@@ -68,8 +70,11 @@ int Platform::attachRenderer(qf::Engine& engine) {
   }
   qf::Result<std::unique_ptr<qf::Window>> window = qf::Window::create(qf::WindowDesc{});
   if (!window) {
-    std::fprintf(stderr, "quillfen: %s (use --headless to run without a window)\n", window.error().c_str());
-    return 1;
+    std::fprintf(stderr,
+                 "quillfen: %s; run with --headless to play without a window, or under xvfb-run "
+                 "(xvfb-run -a quillfen ...) for a window without a screen\n",
+                 window.error().c_str());
+    return 2;
   }
   window_ = std::move(window.value());
   if (!display) display = &engine.addModule<qf::Display>();
@@ -83,7 +88,15 @@ int Platform::attachRenderer(qf::Engine& engine) {
   if (screen.width < 1) screen = {432, 936};
   if (options_.screenWidth > 0) screen = {options_.screenWidth, options_.screenHeight};
   display->setScreenResolution(screen);
-  window_->setSize(screen.width * 4 / 5, screen.height * 4 / 5);
+  // A --screen larger than the desktop still renders at its size; only the window is made to
+  // fit, keeping the frame's shape.
+  glm::ivec2 size{screen.width * 4 / 5, screen.height * 4 / 5};
+  const glm::ivec2 room{desktop.x, desktop.y * 9 / 10};
+  if (room.x > 0 && room.y > 0 && (size.x > room.x || size.y > room.y)) {
+    const double k = std::min(static_cast<double>(room.x) / size.x, static_cast<double>(room.y) / size.y);
+    size = {std::max(1, static_cast<int>(size.x * k)), std::max(1, static_cast<int>(size.y * k))};
+  }
+  window_->setSize(size.x, size.y);
   return 0;
 }
 
@@ -103,13 +116,17 @@ std::int64_t Platform::run(qf::Engine& engine, std::int64_t frames, double fps) 
     qf::PlatformLoop loop(engine, *window_, input_);
     return loop.run(qf::PlatformLoopDesc{.frames = frames});
   }
-  if (frames < 0) {
-    const qf::InputScript* s = input_ ? input_->script() : nullptr;
-    frames = s && s->length() > 0 ? static_cast<std::int64_t>(s->length()) : 60;
-  }
+  // Without a frame count: a script's length, else until the level ends (lost, or its popup
+  // done), within a bound for a level nobody plays.
+  const qf::InputScript* script = input_ ? input_->script() : nullptr;
+  const bool untilLevelEnds = frames < 0 && !(script && script->length() > 0);
+  if (frames < 0) frames = untilLevelEnds ? static_cast<std::int64_t>(kHeadlessLevelBoundSeconds * fps) : static_cast<std::int64_t>(script->length());
+  const LevelOutcome* outcome = engine.module<LevelOutcome>();
   std::int64_t ran = 0;
-  for (; ran < frames && !engine.quitRequested(); ++ran)
+  for (; ran < frames && !engine.quitRequested(); ++ran) {
+    if (untilLevelEnds && outcome && outcome->finishedCount() > 0) break;
     engine.step(input_ ? input_->frameTimeFor(engine.time().frameCount + 1, fixedDt) : fixedDt);
+  }
   return ran;
 }
 

@@ -51,13 +51,20 @@ class Platform {
   /// template is read). Returns 0, or 2 after printing the file's error.
   static int loadRenderAssets(const std::filesystem::path& assetsDir);
   /// Windowed runs: opens the window and adds the Display (if missing) and the Renderer.
-  /// Returns 0, or 1 after printing why no window could be opened.
+  /// Returns 0, or 2 after printing why no window could be opened (no display: use --headless
+  /// or xvfb-run).
   int attachRenderer(qf::Engine& engine);
   /// With the audio option: adds the AudioModule with the sounds of `soundsDir`, opens the
   /// device and starts the music. Without a device the game plays on, silent (logged once).
   void openAudio(qf::Engine& engine, const std::filesystem::path& soundsDir);
-  /// Runs `frames` frames (negative: headless, the script's length or 60; windowed, until the
-  /// window closes) at `fps` when headless. Returns the frames run.
+  /// Game time a headless run without a frame count or script plays at most, seconds: a level
+  /// played through takes one to two minutes.
+  static constexpr double kHeadlessLevelBoundSeconds = 300.0;
+
+  /// Runs `frames` frames at `fps` when headless. Negative: headless, the script's length, or
+  /// without a script until the first level ends (lost, or completed once its popup is done),
+  /// at most kHeadlessLevelBoundSeconds of game time; windowed, until the window closes.
+  /// Returns the frames run.
   std::int64_t run(qf::Engine& engine, std::int64_t frames, double fps);
   /// Writes the recording and the screenshot asked for. Returns 0, or 2 after printing what
   /// could not be written and why.

@@ -24,12 +24,13 @@
 #include "LevelsRun.h"
 #include "OptionValues.h"
 #include "Platform.h"
+#include "quillfen/Version.h"
 
 namespace {
 
 struct Options {
   bool headless = false;
-  int frames = -1;  // -1: until the window closes (headless: one level's worth)
+  int frames = -1;  // -1: until the window closes (headless: the script's length, or one level)
   double fps = 60.0;
   std::string sceneFile;  // plays this file in place of GameScene
   std::string dumpFile;   // the scene as JSON after the run
@@ -126,19 +127,27 @@ int main(int argc, char** argv) {
   spdlog::set_default_logger(spdlog::stderr_color_mt("quillfen"));
   Options opt;
   CLI::App cli{"Quillfen, a one-finger runner"};
-  cli.add_flag("--headless", opt.headless, "run without a window at a fixed frame time");
+  cli.set_version_flag("--version", std::string("quillfen ") + quillfen::kVersion, "print the version and exit");
+  cli.add_flag("--headless", opt.headless,
+               "run without a window at a fixed frame time; without --data-dir nothing saved is read or written "
+               "(progress and analytics stay in memory)");
   // Numbers are read as text and checked below, so that a mistake gets a message saying what is
   // allowed (and the status 2 of every usage error).
   std::string framesText, fpsText, levelText, mapText;
-  cli.add_option("--frames", framesText, "number of frames to run (a whole number from 0)");
+  cli.add_option("--frames", framesText,
+                 "number of frames to run (a whole number from 0); headless without it: the script's length, or until "
+                 "the level ends (at most 5 minutes of game time)");
   cli.add_option("--fps", fpsText, "frames per second of the fixed frame time (1 to 1000, default 60)");
-  cli.add_option("--scene", opt.sceneFile, "play this scene file in place of GameScene");
+  cli.add_option("--scene", opt.sceneFile,
+                 "play this scene file in place of GameScene; without --data-dir nothing saved is read or written");
   cli.add_option("--dump-scene", opt.dumpFile, "write the scene as JSON to this file after the run");
   cli.add_option("--script", opt.platform.scriptFile, "play input events from this JSON file");
   cli.add_option("--record", opt.platform.recordFile, "record this session's input and frame times to this file");
   cli.add_option("--screenshot", opt.platform.screenshotFile, "write the last frame as PNG to this file");
   cli.add_option("--level", levelText, "play this level; nothing saved is read or changed");
-  cli.add_option("--data-dir", opt.dataDir, "folder of the saved progress and the analytics outbox (default: the per-user folder)");
+  cli.add_option("--data-dir", opt.dataDir,
+                 "folder of the saved progress and the analytics outbox (default: the per-user folder; headless runs "
+                 "and --scene keep them in memory)");
   cli.add_option("--social-app-id", opt.socialAppId, "the social network's application identifier")
       ->envname("QUILLFEN_SOCIAL_APP_ID");
   cli.add_flag("--stats", opt.stats, "log frame time, draw calls, objects and triangles every second; a JSON summary at the end");
@@ -160,6 +169,8 @@ int main(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "quillfen: %s\nRun with --help to see the options.\n", e.what());
@@ -210,12 +221,17 @@ int main(int argc, char** argv) {
   opt.platform.audio = !opt.headless && !opt.noAudio;
   opt.platform.countDraws = opt.stats;
 
+  // Tools, tests and designers' scenes never change a player's progress or analytics outbox:
+  // without a data folder of their own they keep everything in memory.
+  const bool inMemory = opt.dataDir.empty() && (opt.headless || !opt.sceneFile.empty());
+
   quillfen::Platform platform;  // outlives the engine: the renderer needs its window until the end
   qf::Engine engine(qf::EngineDesc{.headless = opt.headless});
   // Input is the first module; the renderer the last, added before the first scene goes live.
   if (int code = platform.open(engine, opt.platform); code != 0) return code;
   quillfen::addGameModules(engine, quillfen::GameModulesDesc{
                                       .levelOverride = mapTool ? std::optional<int>(opt.mapLevel) : opt.level,
+                                      .inMemory = inMemory,
                                       .dataDir = opt.dataDir,
                                       .socialAppId = opt.socialAppId,
                                   });
@@ -231,6 +247,8 @@ int main(int argc, char** argv) {
   if (int code = loadFirstScene(engine, opt, assets.value(), loader); code != 0) return code;
   if (const auto* store = engine.module<qf::SettingsStore>(); store && store->persistent())
     spdlog::info("progress is kept in {}", store->file().string());
+  else if (inMemory && !mapTool && !opt.level)
+    spdlog::info("progress is kept in memory only (give --data-dir to keep it)");
   platform.run(engine, opt.frames, opt.fps);
   if (mapTool) return quillfen::printLevelMap(engine, opt.mapLevel, opt.mapText, opt.mapPng);
   const int platformCode = platform.finish(engine);

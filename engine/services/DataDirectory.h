@@ -7,9 +7,20 @@
 
 namespace qf {
 
+/// Whether looking the data folder up may create it.
+enum class DataFolderUse {
+  /// Saving: a missing folder is created.
+  Write,
+  /// Reading only (an export): nothing is created; the folder may not exist.
+  Read,
+};
+
 /// The per-user data folder: `overrideDir` when not empty (the program's --data-dir), else the
-/// platform's per-user folder for the game (SDL_GetPrefPath). The folder is created when
-/// missing. Fails, saying why, when no folder can be had.
-[[nodiscard]] Result<std::filesystem::path> dataDirectory(const std::filesystem::path& overrideDir = {});
+/// platform's per-user folder for the game: on Linux `$XDG_DATA_HOME/Quillfen/Quillfen/`, where
+/// an unset or empty XDG_DATA_HOME means `~/.local/share` (the XDG rule); elsewhere SDL's
+/// per-user folder. With DataFolderUse::Write the folder is created when missing. Fails, saying
+/// why, when no folder can be had.
+[[nodiscard]] Result<std::filesystem::path> dataDirectory(const std::filesystem::path& overrideDir = {},
+                                                          DataFolderUse use = DataFolderUse::Write);
 
 }  // namespace qf
