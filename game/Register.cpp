@@ -5,6 +5,7 @@
 #include "game/display/CameraFollow.h"
 #include "game/display/LoadResolution.h"
 #include "game/display/NextLevelLabel.h"
+#include "game/display/PauseMenu.h"
 #include "game/display/ScreenshotManager.h"
 #include "game/display/ShowWhileTouched.h"
 #include "game/display/SoundToggle.h"
@@ -57,6 +58,7 @@ void registerGameTypes() {
   types.add<SoundToggle>("SoundToggle");
   types.add<NextLevelLabel>("NextLevelLabel");
   types.add<ShowWhileTouched>("ShowWhileTouched");
+  types.add<PauseMenu>("PauseMenu");
   // Level generation and track pieces.
   types.add<PlaqueGenerator>("PlaqueGenerator");
   types.add<BreakableWallPlacer>("BreakableWallPlacer");

@@ -7,7 +7,8 @@
 // lateUpdate() after routines and tweens. Trigger hooks run on fixed steps; pointer hooks when the
 // UI routes a pointer event to this object. A behaviour whose object is being destroyed gets no
 // further hooks. An exception escaping a hook is logged with the behaviour's name and the frame
-// goes on.
+// goes on. While the engine is paused only behaviours that run while paused get update() (a
+// pause menu); nothing else of theirs runs differently.
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
@@ -44,9 +45,14 @@ class Behaviour : public Component {
 
   [[nodiscard]] bool awoken() const { return awoken_; }
   [[nodiscard]] bool started() const { return started_; }
+  /// Whether update() runs while the engine is paused (Engine::setPaused).
+  [[nodiscard]] bool runsWhilePaused() const { return runsWhilePaused_; }
 
  protected:
-  Behaviour(const Behaviour& other) : Component(other) {}
+  Behaviour(const Behaviour& other) : Component(other), runsWhilePaused_(other.runsWhilePaused_) {}
+  /// For the behaviours that must answer while the game stands still (a pause menu); set it in
+  /// the constructor.
+  void setRunsWhilePaused(bool runs) { runsWhilePaused_ = runs; }
 
  private:
   friend class Scene;
@@ -67,6 +73,7 @@ class Behaviour : public Component {
   bool pendingStart_ = false;
   bool noUpdate_ = false;
   bool noLateUpdate_ = false;
+  bool runsWhilePaused_ = false;
   int routineCount_ = 0;
   std::uint32_t updateIndex_ = 0;      // position in the scene's update list
   std::uint32_t lateUpdateIndex_ = 0;  // position in the scene's late-update list

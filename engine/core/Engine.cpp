@@ -23,9 +23,14 @@ Engine::~Engine() {
 
 void Engine::step(float dt) {
   QF_ASSERT(dt > 0.0f, "frame time must be positive");
+  paused_ = pausedNext_;
+  ++time_.frameCount;
+  if (paused_) {
+    stepPaused();
+    return;
+  }
   time_.deltaTime = dt;
   time_.time += static_cast<double>(dt);
-  ++time_.frameCount;
 
   // 1. input
   for (auto& m : modules_) m.module->beginFrame(*this);
@@ -57,7 +62,21 @@ void Engine::step(float dt) {
   s.runLateUpdates();
   for (auto& m : modules_) m.module->afterLateUpdate(*this);
   // 6. destruction, scene switch
-  s.flushDestroyed();
+  endFrame();
+}
+
+void Engine::stepPaused() {
+  time_.deltaTime = 0.0f;
+  for (auto& m : modules_) m.module->beginFrame(*this);
+  // What the pause brings up (its panel's buttons) starts as usual.
+  scene().runStarts();
+  scene().runUpdates(/*paused=*/true);
+  for (auto& m : modules_) m.module->afterLateUpdate(*this);
+  endFrame();
+}
+
+void Engine::endFrame() {
+  scene().flushDestroyed();
   for (auto& m : modules_) m.module->endFrame(*this);
   const auto loadsBefore = scenes_.loadCount();
   scenes_.applyPending();

@@ -12,6 +12,12 @@
 //   6. deferred destruction; modules' endFrame; a requested scene load happens here, so the new
 //      scene's first frame is the next frame.
 // Headless runs call step() with a fixed dt; a windowed run measures dt.
+//
+// Paused (setPaused), a frame still gathers input, routes pointer events to the UI and draws,
+// but game time stands still: Time::time keeps its value and deltaTime is 0, and there are no
+// fixed steps, routines, tweens or late updates; update() runs only for the behaviours that run
+// while paused (a pause menu), and start() only for behaviours that went live meanwhile (the
+// menu's panel). Nothing in the scene moves.
 
 #include <memory>
 #include <string>
@@ -79,6 +85,14 @@ class Engine {
   [[nodiscard]] Scene& scene() { return scenes_.current(); }
   [[nodiscard]] RoutineScheduler& routines() { return routines_; }
 
+  /// Pauses or resumes the game from the start of the next frame (so the press that asked for it
+  /// is not seen by the game as well). Asking twice in one frame keeps the last answer.
+  void setPaused(bool paused) { pausedNext_ = paused; }
+  /// True while the current frame runs paused.
+  [[nodiscard]] bool paused() const { return paused_; }
+  /// The pause state the next frame will have.
+  [[nodiscard]] bool pauseRequested() const { return pausedNext_; }
+
   /// Asks the program to stop after this frame with `exitCode`.
   void requestQuit(int exitCode = 0);
   [[nodiscard]] bool quitRequested() const { return quitRequested_; }
@@ -102,6 +116,9 @@ class Engine {
 
  private:
   void reportHookError(Behaviour& b, const char* hook, const char* what);
+  void stepPaused();
+  // 6. of the frame: destruction, modules' endFrame, a requested scene load.
+  void endFrame();
 
   // One address per module type (the whole engine is linked into one program).
   template <class M>
@@ -121,6 +138,8 @@ class Engine {
   std::vector<ModuleEntry> modules_;
   RoutineScheduler routines_{time_};
   SceneManager scenes_{*this};
+  bool paused_ = false;
+  bool pausedNext_ = false;
   bool quitRequested_ = false;
   int exitCode_ = 0;
   std::unordered_set<std::string> reportedErrors_;

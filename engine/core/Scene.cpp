@@ -256,7 +256,13 @@ void Scene::runHook(HookList& list, bool Behaviour::*notOverridden, const char* 
   }
 }
 
-void Scene::runUpdates() {
+void Scene::runUpdates(bool paused) {
+  if (paused) {
+    runHook(updates_, &Behaviour::noUpdate_, "update", [](Behaviour& b) {
+      if (b.runsWhilePaused_) b.update();
+    });
+    return;
+  }
   runHook(updates_, &Behaviour::noUpdate_, "update", [](Behaviour& b) { b.update(); });
 }
 

@@ -98,7 +98,8 @@ class Scene {
 
   // Frame-loop steps, called by the Engine.
   void runStarts();
-  void runUpdates();
+  /// `paused`: only the behaviours that run while paused.
+  void runUpdates(bool paused = false);
   void runLateUpdates();
   void flushDestroyed();
 

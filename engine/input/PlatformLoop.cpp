@@ -10,13 +10,19 @@
 
 namespace qf {
 
+bool handlePlatformEvent(const SDL_Event& event, Engine& engine, Window& window, Input* input) {
+  const bool wasFocused = window.focused();
+  const bool ends = window.handleEvent(event);
+  if (wasFocused && !window.focused()) engine.setPaused(true);
+  if (input) input->handleSdlEvent(event, engine);
+  return !ends;
+}
+
 bool PlatformLoop::pumpEvents() {
   SDL_Event e;
   bool keepGoing = true;
-  while (SDL_PollEvent(&e)) {
-    if (window_.handleEvent(e)) keepGoing = false;
-    if (input_) input_->handleSdlEvent(e, engine_);
-  }
+  while (SDL_PollEvent(&e))
+    if (!handlePlatformEvent(e, engine_, window_, input_)) keepGoing = false;
   return keepGoing;
 }
 

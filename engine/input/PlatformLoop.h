@@ -2,20 +2,29 @@
 // PlatformLoop: the windowed run -- gathers window events, measures frame times and steps the
 // engine until the window closes.
 //
-// Each turn it hands every pending SDL event to the Window (close, focus) and to Input (mouse,
-// touch, keys), then runs one engine frame with the measured time. While the window has lost
-// the focus (or is minimised) it steps nothing and waits for events, and the clock restarts on
-// return, so game time stands still in the background as it does on a phone. Frame times are
+// Each turn it hands every pending SDL event to handlePlatformEvent (the Window: close, focus,
+// full screen; Input: mouse, touch, keys), then runs one engine frame with the measured time.
+// Losing the focus or being minimised pauses the engine (the game shows its pause panel on
+// return, as phone games do); while in the background the loop steps nothing and waits for
+// events, and the clock restarts on return. Frame times are
 // capped (a stall does not make the game jump), and when Input plays a script that recorded
 // its frame times, those are used instead of the clock, so a replay matches the recording.
 
 #include <cstdint>
+
+union SDL_Event;
 
 namespace qf {
 
 class Engine;
 class Input;
 class Window;
+
+/// One SDL event for a windowed game: to `window` (close, focus, full screen) and to `input`
+/// (may be nullptr). When the window loses the focus or is minimised the engine is paused; a
+/// browser sends the same window events when its tab is hidden, so every platform pauses this
+/// way. Returns false when the event asks the program to end.
+bool handlePlatformEvent(const SDL_Event& event, Engine& engine, Window& window, Input* input);
 
 /// Loop settings.
 struct PlatformLoopDesc {

@@ -1,12 +1,32 @@
 #include "engine/render/Window.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <SDL.h>
 #include <fmt/format.h>
 
 namespace qf {
+namespace {
+
+// SDL's drivers that show nothing: chosen on their own only when no display is there (an ssh
+// session without X), where a window would run invisibly until killed.
+bool invisibleDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+bool fullScreenKey(const SDL_KeyboardEvent& key) {
+  if (key.repeat) return false;
+  const SDL_Keycode k = key.keysym.sym;
+  return k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
+}  // namespace
 
 Result<std::unique_ptr<Window>> Window::create(const WindowDesc& desc) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{fmt::format("cannot start video: {}", SDL_GetError())};
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{fmt::format("no display is available ({})", SDL_GetError())};
+  if (const char* driver = SDL_GetCurrentVideoDriver(); SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && driver && invisibleDriver(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return Error{"no display is available"};
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -56,15 +76,24 @@ glm::ivec2 Window::desktopSize() const {
 }
 
 void Window::setSize(int width, int height) {
-  if (width >= 1 && height >= 1) SDL_SetWindowSize(window_, width, height);
+  if (width < 1 || height < 1) return;
+  SDL_SetWindowSize(window_, width, height);
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 void Window::setFullScreen(bool fullScreen) { SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+bool Window::fullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
 bool Window::handleEvent(const SDL_Event& e) {
   if (e.type == SDL_QUIT) {
     closeRequested_ = true;
     return true;
+  }
+  if (e.type == SDL_KEYDOWN && fullScreenKey(e.key)) {
+    setFullScreen(!fullScreen());
+    return false;
   }
   if (e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(window_)) return false;
   switch (e.window.event) {

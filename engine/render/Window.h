@@ -4,7 +4,8 @@
 // Portrait by default (432 x 936, a phone's 9:19.5), resizable and high-DPI aware: drawing uses
 // the drawable size in pixels, which may be larger than the window size in screen points.
 // Creating a window initialises SDL's video; headless runs never create one. One window per
-// process.
+// process. F11 and Alt+Enter switch desktop full screen on and off (the renderer letterboxes the
+// frame into whatever size the window has).
 
 #include <memory>
 #include <string>
@@ -33,8 +34,10 @@ struct WindowDesc {
 
 class Window {
  public:
-  /// Opens the window with an OpenGL ES 3.0 context made current. Fails with SDL's reason when
-  /// there is no display or no suitable GL.
+  /// Opens the window, centred on the desktop, with an OpenGL ES 3.0 context made current. Fails
+  /// with SDL's reason when there is no suitable GL, and with a message beginning "no display"
+  /// when there is no display: SDL would otherwise fall back to its invisible offscreen driver
+  /// (unless SDL_VIDEODRIVER asks for it).
   [[nodiscard]] static Result<std::unique_ptr<Window>> create(const WindowDesc& desc);
   ~Window();
   Window(const Window&) = delete;
@@ -46,13 +49,15 @@ class Window {
   [[nodiscard]] glm::ivec2 drawableSize() const;
   /// Size in pixels of the desktop of the display the window is on ({0, 0} when SDL cannot tell).
   [[nodiscard]] glm::ivec2 desktopSize() const;
-  /// Resizes the window (screen points; values below 1 are ignored).
+  /// Resizes the window and centres it on its display again (screen points; values below 1 are
+  /// ignored).
   void setSize(int width, int height);
   /// Switches desktop full screen on or off.
   void setFullScreen(bool fullScreen);
+  [[nodiscard]] bool fullScreen() const;
 
-  /// Updates the window state from an event: returns true when the event asks the program to
-  /// end (closing the window, or a quit request).
+  /// Updates the window state from an event (F11 and Alt+Enter switch full screen): returns true
+  /// when the event asks the program to end (closing the window, or a quit request).
   bool handleEvent(const SDL_Event& event);
   /// False after the window lost the focus or was minimised, until it comes back.
   [[nodiscard]] bool focused() const { return focused_; }

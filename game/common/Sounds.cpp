@@ -5,6 +5,8 @@
 
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
+#include "engine/services/SettingsStore.h"
+#include "game/common/SettingsKeys.h"
 
 namespace Sounds {
 namespace {
@@ -34,6 +36,8 @@ void setUp(qf::Engine& engine) {
   audio->setMinInterval(Count, 0.06f);  // the popup's counters tick every frame
   audio->setMinInterval(Tap, 0.03f);
   audio->setMinInterval(Firework, 0.8f);
+  // The player's stored choice holds from the first sound on.
+  if (const qf::SettingsStore* store = engine.module<qf::SettingsStore>()) audio->setMuted(store->getInt(SettingsKeys::soundMuted, 0) != 0);
   audio->playMusic(Music, 0.35f);
 }
 

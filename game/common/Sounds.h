@@ -29,6 +29,7 @@ void play(qf::Engine& engine, std::string_view name);
 /// A painted tile: the next note of a rising pentatonic run, so that a row of tiles ripples
 /// (at most one note every 45 ms). Returns whether a note sounded.
 bool playPaint(qf::Engine& engine);
-/// Sets the game's minimum intervals on an opened audio module and starts the music.
+/// Sets the game's minimum intervals on an opened audio module, applies the player's stored mute
+/// (so a muted game makes no sound at all) and starts the music.
 void setUp(qf::Engine& engine);
 }  // namespace Sounds

@@ -10,22 +10,32 @@
 #include "game/common/Sounds.h"
 
 void SoundToggle::start() {
-  if (const qf::SettingsStore* store = engine().module<qf::SettingsStore>()) muted_ = store->getInt(SettingsKeys::soundMuted, 0) != 0;
-  if (qf::AudioModule* audio = engine().module<qf::AudioModule>()) audio->setMuted(muted_);
-  show();
+  if (qf::AudioModule* audio = engine().module<qf::AudioModule>()) audio->setMuted(muted());
+  show(muted());
+}
+
+bool SoundToggle::muted() const {
+  const qf::SettingsStore* store = engine().module<qf::SettingsStore>();
+  return store && store->getInt(SettingsKeys::soundMuted, 0) != 0;
 }
 
 void SoundToggle::toggle() {
-  muted_ = !muted_;
-  if (qf::AudioModule* audio = engine().module<qf::AudioModule>()) audio->setMuted(muted_);
-  if (qf::SettingsStore* store = engine().module<qf::SettingsStore>()) store->setInt(SettingsKeys::soundMuted, muted_ ? 1 : 0);
-  if (!muted_) Sounds::play(engine(), Sounds::Button);
-  show();
+  const bool nowMuted = !muted();
+  if (qf::AudioModule* audio = engine().module<qf::AudioModule>()) audio->setMuted(nowMuted);
+  if (qf::SettingsStore* store = engine().module<qf::SettingsStore>()) store->setInt(SettingsKeys::soundMuted, nowMuted ? 1 : 0);
+  if (!nowMuted) Sounds::play(engine(), Sounds::Button);
+  show(nowMuted);
 }
 
-void SoundToggle::show() {
-  if (qf::Text* t = label.get()) t->setText(muted_ ? offText : onText);
-  if (qf::Image* b = background.get()) b->color = muted_ ? offColor : onColor;
+void SoundToggle::update() {
+  // Another switch may have flipped the sound.
+  if (const bool m = muted(); m != shownMuted_) show(m);
+}
+
+void SoundToggle::show(bool isMuted) {
+  shownMuted_ = isMuted;
+  if (qf::Text* t = label.get()) t->setText(isMuted ? offText : onText);
+  if (qf::Image* b = background.get()) b->color = isMuted ? offColor : onColor;
 }
 
 void SoundToggle::describe(qf::SchemaBuilder<SoundToggle>& s) {

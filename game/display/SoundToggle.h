@@ -1,7 +1,9 @@
 #pragma once
-// SoundToggle: the on-screen sound switch. Its button calls `toggle`, which mutes or unmutes the
+// SoundToggle: an on-screen sound switch. Its button calls `toggle`, which mutes or unmutes the
 // audio module and remembers the choice in the settings store ("soundMuted"), so the next session
-// starts the way the player left it. The icon's label and colour show the state.
+// starts the way the player left it (the stored choice is applied before the music starts, see
+// Sounds::setUp). The label and colour show the stored state; several switches (the HUD's and
+// the pause panel's) stay in step, and they answer while the game is paused.
 
 #include <string>
 
@@ -25,15 +27,19 @@ class SoundToggle : public qf::Behaviour {
   qf::Color onColor = qf::Color::fromBytes(0, 0, 0, 90);
   qf::Color offColor = qf::Color::fromBytes(200, 40, 80, 200);
 
-  /// Applies the stored choice.
+  SoundToggle() { setRunsWhilePaused(true); }
+
+  /// Applies the stored choice and shows it.
   void start() override;
   /// Flips the sound and stores the choice.
   void toggle();
-  [[nodiscard]] bool muted() const { return muted_; }
+  /// The stored choice (false without a store).
+  [[nodiscard]] bool muted() const;
 
   static void describe(qf::SchemaBuilder<SoundToggle>& s);
 
  private:
-  bool muted_ = false;
-  void show();
+  void update() override;
+  void show(bool muted);
+  bool shownMuted_ = false;
 };
