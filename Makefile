@@ -37,9 +37,13 @@ test-clang:
 	@$(MAKE) --no-print-directory test PRESET=clang
 
 # Takes the current look into tests/reference/level3-run.png (after a wanted change of the look).
+# The test's own output is shown only when taking the frame fails.
 reference: build
-	@QF_UPDATE_REFERENCE=1 QF_FORCE_XVFB=1 scripts/xvfb-exec.sh $(BUILD_DIR)/tests/app/app_gl_tests --gtest_filter='ReferenceImage.*'
-	@echo "tests/reference/level3-run.png updated"
+	@log=$$(mktemp); \
+	if QF_UPDATE_REFERENCE=1 QF_FORCE_XVFB=1 scripts/xvfb-exec.sh $(BUILD_DIR)/tests/app/app_gl_tests \
+	     --gtest_filter='ReferenceImage.*' >"$$log" 2>&1; then \
+	  rm -f "$$log"; echo "tests/reference/level3-run.png updated"; \
+	else cat "$$log"; rm -f "$$log"; exit 1; fi
 
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
