@@ -124,9 +124,14 @@ void Movement::update() {
   GetAlignement();
   if (input != glm::vec3(0.0f)) face(input, true);
   // The designer steers freely, backwards too, but never off the world: a step that would leave
-  // the ground (behind the start of the track) is not taken.
-  if (editMode && input != glm::vec3(0.0f) && !groundUnder(input * (moveSpeed + gm->bonusSpeed) * engine().time().deltaTime))
-    input = glm::vec3(0.0f);
+  // the ground (behind the start of the track) is not taken; along the edge it slides.
+  if (editMode && input != glm::vec3(0.0f)) {
+    const float reach = (moveSpeed + gm->bonusSpeed) * engine().time().deltaTime;
+    if (!groundUnder(input * reach)) {
+      const glm::vec3 across{input.x, 0.0f, 0.0f}, along{0.0f, 0.0f, input.z};
+      input = groundUnder(across * reach) ? across : groundUnder(along * reach) ? along : glm::vec3(0.0f);
+    }
+  }
   motionStep();
 }
 
@@ -134,7 +139,12 @@ bool Movement::groundUnder(const glm::vec3& step) const {
   qf::PhysicsWorld* physics = engine().module<qf::PhysicsWorld>();
   if (!physics) return true;
   const qf::Transform& t = transform();
-  return physics->raycast(t.position() + step, -t.up(), kGroundRay, static_cast<std::uint32_t>(mask)).has_value();
+  // Looked for a body's width ahead of the step: a capsule whose centre is still over the edge
+  // slides off it.
+  const glm::vec3 flat{step.x, 0.0f, step.z};
+  const float reach = controller ? controller->radius() : 0.0f;
+  const glm::vec3 ahead = glm::length(flat) > 0.0f ? step + glm::normalize(flat) * reach : step;
+  return physics->raycast(t.position() + ahead, -t.up(), kGroundRay, static_cast<std::uint32_t>(mask)).has_value();
 }
 
 void Movement::describe(qf::SchemaBuilder<Movement>& s) {

@@ -60,7 +60,8 @@ class Movement : public qf::Behaviour {
   void setFlag(std::string_view name, bool value);
   void face(const glm::vec3& direction, bool smoothed);
   void motionStep();
-  /// Whether the ground ray finds ground after a horizontal `step` from here.
+  /// Whether the ground ray finds ground after a horizontal `step` from here (and a body's
+  /// width beyond it).
   [[nodiscard]] bool groundUnder(const glm::vec3& step) const;
   [[nodiscard]] float painterSpeed() const;
 };

@@ -73,6 +73,26 @@ TEST_F(DesignerScenes, TheEditorSavesTheLevelsLayoutAsTheMapReportsIt) {
   EXPECT_EQ(ids(saved("listIncreaser")).size(), map["grow"].size() + map["shrink"].size());
 }
 
+// Steered backwards for six seconds, past the start of the track: the runner stops at the
+// track's end and stays on the ground instead of falling off the world.
+TEST_F(DesignerScenes, TheEditorsRunnerStaysOnTheGroundBehindTheStart) {
+  const json events = json::array({{{"frame", 5}, {"type", "press"}, {"x", 432}, {"y", 600}},
+                                   {{"frame", 6}, {"type", "drag"}, {"x", 432}, {"y", 300}}});
+  const std::filesystem::path dump = dir / "scene.json";
+  int status = 0;
+  (void)qf::test::runProgram(QUILLFEN_BINARY,
+                             "--headless --frames 365 --level 1 --scene " + (kScenes / "Editor.json").string() + " --script " +
+                                 script(events).string() + " --dump-scene " + dump.string(),
+                             status);
+  ASSERT_EQ(status, 0);
+  const json scene = json::parse(std::ifstream(dump));
+  const auto player = std::find_if(scene["objects"].begin(), scene["objects"].end(), [](const json& o) { return o["name"] == "Player"; });
+  ASSERT_NE(player, scene["objects"].end());
+  const json& at = (*player)["transform"]["position"];
+  EXPECT_GT(at[1].get<float>(), 1.0f) << at.dump();
+  EXPECT_LT(at[2].get<float>(), 0.5f) << "it did go back: " << at.dump();
+}
+
 TEST_F(DesignerScenes, TapsChargeThePrototypeMeter) {
   json events = json::array();
   for (int i = 0; i < 5; ++i) {
