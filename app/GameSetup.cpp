@@ -28,6 +28,7 @@
 #include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 #include "game/Register.h"
+#include "game/prototypes/RegisterPrototypes.h"
 #include "game/common/SettingsKeys.h"
 #include "game/control/GameManager.h"
 #include "game/generation/LevelMap.h"
@@ -36,11 +37,12 @@
 
 namespace quillfen {
 
-void registerGameComponentTypes() {
+void registerGameComponentTypes(bool prototypes) {
   qf::registerPhysicsTypes(qf::TypeRegistry::global());
   qf::registerAnimTypes();
   qf::registerUiTypes();
   ::registerGameTypes();
+  if (prototypes) ::registerPrototypeTypes();
 }
 
 void addGameModules(qf::Engine& engine, const GameModulesDesc& desc) {

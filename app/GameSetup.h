@@ -11,9 +11,10 @@ class Engine;
 
 namespace quillfen {
 
-/// Registers the physics, animation, UI and game component types (before any file is read).
-/// Calling it again is harmless.
-void registerGameComponentTypes();
+/// Registers the physics, animation, UI and game component types (before any file is read);
+/// with `prototypes` also the prototype behaviours (for a designer's scene). Calling it again
+/// is harmless.
+void registerGameComponentTypes(bool prototypes = false);
 
 /// Where a session keeps what it saves, and what it is configured with.
 struct GameModulesDesc {

@@ -241,8 +241,9 @@ int main(int argc, char** argv) {
     if (auto* outcome = engine.module<quillfen::LevelOutcome>()) quillfen::installLevelsRun(*outcome, *opt.levels);
   if (int code = platform.attachRenderer(engine); code != 0) return code;
   platform.openAudio(engine, assets.value() / "sounds");
-  // Every component type must be registered before the templates are read.
-  quillfen::registerGameComponentTypes();
+  // Every component type must be registered before the templates are read; the prototypes'
+  // behaviours only for a designer's scene, the one place they are used.
+  quillfen::registerGameComponentTypes(/*prototypes=*/!opt.sceneFile.empty());
   std::shared_ptr<qf::SceneLoader> loader;
   if (int code = loadFirstScene(engine, opt, assets.value(), loader); code != 0) return code;
   if (const auto* store = engine.module<qf::SettingsStore>(); store && store->persistent())

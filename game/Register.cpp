@@ -22,10 +22,6 @@
 #include "game/generation/BreakableWallPlacer.h"
 #include "game/generation/PlaqueGenerator.h"
 #include "game/generation/RandomNumberSeed.h"
-#include "game/prototypes/CombatSystem.h"
-#include "game/prototypes/Dog.h"
-#include "game/prototypes/PowerMeter.h"
-#include "game/prototypes/PowerMeterView.h"
 #include "game/track/BonusXP.h"
 #include "game/track/ChangeColor.h"
 #include "game/track/Diams.h"
@@ -74,9 +70,4 @@ void registerGameTypes() {
   types.add<WallDebris>("WallDebris");
   types.add<HelperGeneration>("HelperGeneration");
   types.add<GateSymbol>("GateSymbol");
-  // Prototypes.
-  types.add<Dog>("Dog");
-  types.add<PowerMeter>("PowerMeter");
-  types.add<CombatSystem>("CombatSystem");
-  types.add<PowerMeterView>("PowerMeterView");
 }

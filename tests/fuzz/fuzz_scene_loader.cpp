@@ -13,6 +13,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/UiTypes.h"
 #include "game/Register.h"
+#include "game/prototypes/RegisterPrototypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool registered = [] {
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qf::registerAnimTypes();
     qf::registerUiTypes();
     registerGameTypes();
+    registerPrototypeTypes();
     return true;
   }();
   (void)registered;
