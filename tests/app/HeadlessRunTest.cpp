@@ -1,7 +1,11 @@
-// Headless sessions as the program runs them: the outcome line, where progress is kept, and the
-// analytics export of what a session recorded.
+// Headless sessions as the program runs them: the outcome line, how long a run plays, where
+// progress is kept (and where it is not), and the analytics export of what a session recorded.
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -59,6 +63,68 @@ TEST_F(HeadlessRun, LevelOptionLeavesSavedProgressAlone) {
   // Nor was the level analytics recorded for the player.
   const std::string exported = run("--analytics-export --data-dir " + dir.string(), status);
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 1) << exported;
+}
+
+// A fresh home (no data folder yet), as a new player's machine or a CI runner has it: tools,
+// headless runs and designers' scenes without --data-dir must leave it exactly as it was.
+TEST_F(HeadlessRun, RunsWithoutADataFolderLeaveAFreshHomeUntouched) {
+  const std::filesystem::path home = dir / "home";
+  std::filesystem::create_directories(home);
+  const std::string scenes = std::string(QF_SOURCE_ASSETS_DIR) + "/scenes/";
+  const std::vector<std::string> runs = {
+      "--headless --frames 30",
+      "--headless --frames 200 --autoplay",
+      "--map 1",
+      "--map 1 --text",
+      "--analytics-export",
+      "--headless --frames 30 --scene " + scenes + "Editor.json",
+      "--headless --frames 30 --scene " + scenes + "Prototypes.json",
+  };
+  for (const std::string& args : runs) {
+    int status = 0;
+    (void)qf::test::runCommand("env -u XDG_DATA_HOME HOME=" + home.string() + " " + QUILLFEN_BINARY + " " + args + " 2>/dev/null",
+                               status);
+    EXPECT_EQ(status, 0) << args;
+    for (const auto& left : std::filesystem::recursive_directory_iterator(home)) ADD_FAILURE() << args << " left " << left.path();
+  }
+}
+
+TEST_F(HeadlessRun, AnExportOfAMissingFolderCreatesNothing) {
+  int status = 0;
+  EXPECT_EQ(run("--analytics-export --data-dir " + dir.string(), status), "");
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+TEST_F(HeadlessRun, WithoutFramesItPlaysUntilTheLevelEnds) {
+  int status = 0;
+  const nlohmann::json played = nlohmann::json::parse(run("--headless --autoplay --level 2", status));
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(played["result"], "completed");
+  EXPECT_EQ(played["frames"], played["endFrame"]) << "it stops in the frame the level ends";
+  // Nobody plays: the bound, 5 minutes of game time (300 frames of 1 s).
+  const nlohmann::json idle = nlohmann::json::parse(run("--headless --fps 1 --level 2", status));
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(idle["result"], "playing");
+  EXPECT_EQ(idle["frames"], 300);
+}
+
+TEST_F(HeadlessRun, VersionIsPrintedAndNothingElseHappens) {
+  int status = 0;
+  const std::string out = run("--version", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(std::regex_match(out, std::regex("quillfen [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << out;
+}
+
+TEST_F(HeadlessRun, AWindowWithoutADisplaySaysWhatToUseAndStops) {
+  int status = 0;
+  const std::string errors = qf::test::runCommand(
+      std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + QUILLFEN_BINARY + " --frames 5 --no-audio 2>&1 >/dev/null",
+      status);
+  EXPECT_EQ(WEXITSTATUS(status), 2) << errors;
+  EXPECT_NE(errors.find("no display"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("--headless"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("xvfb-run"), std::string::npos) << errors;
 }
 
 TEST_F(HeadlessRun, AnalyticsExportShowsEachSessionsStartEvent) {

@@ -30,6 +30,10 @@ struct Script {
     events.push_back({{"frame", to}, {"type", "release"}, {"x", 432 + dx}, {"y", 500}});
     return *this;
   }
+  Script& key(int frame, const std::string& name) {
+    events.push_back({{"frame", frame}, {"type", "key"}, {"key", name}});
+    return *this;
+  }
   // Taps the power gauge every `every` frames from `from` on, `count` times.
   Script& tapGauge(int from, int every, int count) {
     for (int i = 0; i < count; ++i) tap(from + i * every);
@@ -60,6 +64,22 @@ class PlayLevel : public ::testing::Test {
     return json::parse(out);
   }
   std::string dataDir() const { return "--data-dir " + (dir / "data").string(); }
+
+  // The live scene after `frames` frames of `script` (--dump-scene), without the pause panel's
+  // canvas: everything a pause must leave as it was.
+  json sceneAfter(const Script& script, int frames, const std::string& options, json* pauseCanvas = nullptr) {
+    const std::filesystem::path dump = dir / "scene.json";
+    (void)play(script, frames, options + " --dump-scene " + dump.string());
+    json scene = json::parse(std::ifstream(dump));
+    json& objects = scene["objects"];
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+      if ((*it)["name"] != "PauseCanvas") continue;
+      if (pauseCanvas) *pauseCanvas = *it;
+      objects.erase(it);
+      break;
+    }
+    return scene;
+  }
 
   std::filesystem::path dir;
   std::string lastLine;
@@ -132,6 +152,31 @@ TEST_F(PlayLevel, TheSameLevelAndInputsGiveTheSameOutcome) {
   (void)play(s, 2300, "--level 5");
   EXPECT_EQ(lastLine, line);
   EXPECT_EQ(first["result"], "completed");
+}
+
+// Esc pauses: from the next frame on game time stands still and nothing in the scene moves, for
+// as long as the pause lasts, and the pause panel shows. A second Esc plays on from exactly there:
+// a level paused for 340 frames is, 60 frames later, the level that was never paused.
+TEST_F(PlayLevel, EscPausesEverythingAndASecondEscPlaysOnFromThere) {
+  Script paused;
+  paused.tap(5).key(60, "escape");
+  json canvas;
+  const json atPause = sceneAfter(paused, 61, "--level 3");
+  const json stillPaused = sceneAfter(paused, 400, "--level 3", &canvas);
+  EXPECT_TRUE(atPause == stillPaused) << "something moved while paused";
+  EXPECT_TRUE(canvas["children"][0]["active"].get<bool>()) << "the pause panel shows";
+  const float zAtPause = atPause["objects"][4]["transform"]["position"][2];
+  EXPECT_GT(zAtPause, 5.0f) << "the runner ran before the pause";
+
+  Script resumed = paused;
+  resumed.key(400, "escape");
+  const json afterResume = sceneAfter(resumed, 460, "--level 3", &canvas);
+  EXPECT_FALSE(canvas["children"][0]["active"].get<bool>()) << "the panel closes";
+  EXPECT_GT(afterResume["objects"][4]["transform"]["position"][2].get<float>(), zAtPause + 5.0f) << "the runner runs on";
+
+  Script never;
+  never.tap(5);
+  EXPECT_TRUE(afterResume == sceneAfter(never, 120, "--level 3")) << "the pause changed the level";
 }
 
 // Before the first touch nothing moves; with no taps on the gauge the throw is weak and lands

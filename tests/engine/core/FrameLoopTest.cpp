@@ -1,4 +1,5 @@
 // Order of hooks within a frame, start timing, destruction and activation.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,53 @@ TEST_F(FrameLoop, HooksRunInTheDocumentedOrder) {
   log.clear();
   w.step(1, 0.01f);  // not enough time for a fixed step
   EXPECT_EQ(log, (std::vector<std::string>{"input", "a.update", "b.update", "tweens", "a.late", "b.late", "render", "end"}));
+}
+
+struct PauseAware : Logger {
+  PauseAware() { setRunsWhilePaused(true); }
+};
+
+// A paused frame gathers input and draws; only what runs while paused updates, and whatever
+// went live meanwhile starts. Pausing and resuming take effect from the next frame.
+TEST_F(FrameLoop, APausedFrameStandsGameTimeStill) {
+  test::TestWorld w;
+  w.engine.addModule<LogModule>();
+  int resumed = 0;
+  Logger* game = nullptr;
+  w.load([&](Scene& s) {
+    game = &addLogger(s.createObject("game"), "game");
+    auto menu = std::make_unique<PauseAware>();
+    menu->id = "menu";
+    s.createObject("menu").attachComponent(std::move(menu));
+  });
+  w.step(1, 0.02f);
+  game->startRoutine([](int& n) -> Routine {
+    co_await waitSeconds(0.03f);
+    ++n;
+  }(resumed));
+  w.engine.setPaused(true);
+  EXPECT_FALSE(w.engine.paused()) << "not before the next frame";
+  const Time before = w.engine.time();
+  log.clear();
+  w.step(5, 0.02f);
+  EXPECT_TRUE(w.engine.paused());
+  EXPECT_EQ(w.engine.time().time, before.time);
+  EXPECT_EQ(w.engine.time().fixedStepCount, before.fixedStepCount);
+  EXPECT_EQ(w.engine.time().deltaTime, 0.0f);
+  EXPECT_EQ(w.engine.time().frameCount, before.frameCount + 5);
+  EXPECT_EQ(resumed, 0) << "routines wait";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "menu.update"), 5);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "game.update"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "render"), 5);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "tweens"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "game.late"), 0);
+
+  w.engine.setPaused(false);
+  log.clear();
+  w.step(2, 0.02f);
+  EXPECT_FALSE(w.engine.paused());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "game.update"), 2);
+  EXPECT_EQ(resumed, 1) << "the wait goes on where it stood";
 }
 
 TEST_F(FrameLoop, FixedStepsFollowElapsedTime) {

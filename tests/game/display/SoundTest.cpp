@@ -2,11 +2,13 @@
 // painted tiles is a ripple, not a chord, and the mute switch is remembered in the store.
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioModule.h"
 #include "engine/services/SettingsStore.h"
+#include "engine/ui/Text.h"
 #include "game/Register.h"
 #include "game/common/SettingsKeys.h"
 #include "game/common/Sounds.h"
@@ -65,6 +67,42 @@ TEST_F(GameSound, TheMuteSwitchIsRememberedAcrossSessions) {
   EXPECT_EQ(store->getInt(SettingsKeys::soundMuted, -1), 0);
   world.step(3);  // past the taps' minimum interval
   EXPECT_TRUE(audio->play("tap"));
+}
+
+// The stored choice holds before the first sound: the music starts silent for a player who
+// muted the game last time, before any scene (and its switch) is there.
+TEST_F(GameSound, AStoredMuteHoldsFromTheFirstSound) {
+  store->setInt(SettingsKeys::soundMuted, 1);
+  audio->setMuted(false);
+  Sounds::setUp(world.engine);
+  EXPECT_TRUE(audio->muted());
+  EXPECT_FALSE(audio->play("tap"));
+}
+
+// The HUD's switch and the pause panel's show the same state, whichever is pressed, and they
+// answer while the game is paused.
+TEST_F(GameSound, TwoSwitchesStayInStepEvenWhilePaused) {
+  SoundToggle *hud = nullptr, *panel = nullptr;
+  qf::Text *hudLabel = nullptr, *panelLabel = nullptr;
+  world.load([&](qf::Scene& s) {
+    for (auto [toggle, label] : {std::pair{&hud, &hudLabel}, std::pair{&panel, &panelLabel}}) {
+      qf::GameObject& o = s.createObject("Sound");
+      *label = &o.addComponent<qf::Text>();
+      *toggle = &o.addComponent<SoundToggle>();
+      (*toggle)->label = qf::Ref<qf::Text>(*label);
+    }
+  });
+  world.step();
+  world.engine.setPaused(true);
+  world.step();
+  panel->toggle();
+  world.step();
+  EXPECT_TRUE(audio->muted());
+  EXPECT_EQ(hudLabel->text(), hud->offText);
+  EXPECT_EQ(panelLabel->text(), panel->offText);
+  hud->toggle();
+  world.step();
+  EXPECT_EQ(panelLabel->text(), panel->onText);
 }
 
 }  // namespace
