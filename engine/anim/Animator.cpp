@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <typeindex>
 
@@ -291,7 +292,36 @@ void Animator::fireEvents(const std::vector<Window>& windows) {
   }
 }
 
+namespace {
+
+std::string secondsText(float s) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, s);
+  return std::string(buffer, result.ptr) + " s";
+}
+
+// A clip played once stops at its end and a looping one starts over there, so an event placed
+// later never fires; the designer hears nothing of it at run time, hence a load error.
+std::optional<ContentFault> eventPastClipEnd(const Animator& a) {
+  const std::vector<AnimState>& states = a.states.view();
+  for (std::size_t si = 0; si < states.size(); ++si) {
+    const AnimClip& clip = states[si].clip;
+    const float len = clip.duration();
+    for (std::size_t ei = 0; ei < clip.events.size(); ++ei) {
+      const AnimEvent& e = clip.events[ei];
+      if (e.time <= len) continue;
+      return ContentFault{.pointer = "/states/" + std::to_string(si) + "/clip/events/" + std::to_string(ei) + "/time",
+                          .what = "event \"" + e.operation + "\" at " + secondsText(e.time) + " lies past the end of clip \"" +
+                                  clip.name + "\" (" + secondsText(len) + " long): it would never fire"};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void Animator::describe(SchemaBuilder<Animator>& s) {
+  s.check(&eventPastClipEnd);
   s.field("defaultState", &Animator::defaultState)
       .field("states", &Animator::states)
       .field("transitions", &Animator::transitions)

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -136,11 +137,25 @@ class RefMap {
   ObjectId (*call_)(const void*, ObjectId);
 };
 
+/// A fault in a component's settings that the field kinds alone cannot catch (an animation event
+/// past its clip's end): where it is, as a JSON pointer below the component's "fields"
+/// ("/states/0/clip/events/1/time"), and what is wrong.
+struct ContentFault {
+  std::string pointer;
+  std::string what;
+};
+
+/// A type's rule about its own settings. The loader runs it on every component it reads, after
+/// the fields, and refuses the file with the fault's pointer and text.
+using ContentCheck = std::function<std::optional<ContentFault>(const Component&)>;
+
 /// The reflected surface of one type.
 class Schema {
  public:
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
+  /// Rules the loader checks on every component of this type it reads from a file.
+  std::vector<ContentCheck> checks;
 
   /// Field by name, or nullptr.
   [[nodiscard]] const FieldInfo* field(std::string_view name) const;
@@ -352,6 +367,13 @@ class SchemaBuilder {
                                     T& self = static_cast<T&>(c);
                                     self.startRoutine((self.*fn)());
                                   }});
+    return *this;
+  }
+
+  /// A rule about the loaded settings (see ContentCheck): `rule` returns the fault, or nothing
+  /// when the component is fine.
+  SchemaBuilder& check(std::optional<ContentFault> (*rule)(const T&)) {
+    schema_.checks.push_back([rule](const Component& c) { return rule(static_cast<const T&>(c)); });
     return *this;
   }
 

@@ -344,6 +344,8 @@ struct ObjectPlan::Impl {
           if (!(f->type.kind == FieldKind::Resource && fv.is_null())) pc.written.push_back(f);
         }
       }
+      for (const ContentCheck& rule : info->schema.checks)
+        if (std::optional<ContentFault> fault = rule(*pc.raw)) return fail(ptr + "/fields" + fault->pointer, fault->what);
       component = nullptr;
       file().objects[object].components.push_back(std::move(pc));
       return {};

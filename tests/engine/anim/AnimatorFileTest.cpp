@@ -79,5 +79,30 @@ TEST(AnimatorFile, TemplateAnimatorLoadsCopiesAndPlays) {
   EXPECT_EQ(tile.getComponent<Remover>()->removed, 1);
 }
 
+// An event past its clip's end never fires (a clip played once stops at its end, a looping one
+// starts over), so the file is refused with the place of the event; one at the very end plays.
+TEST(AnimatorFile, EventPastItsClipsEndIsALoadError) {
+  registerAnimTypes();
+  TypeRegistry::global().add<Remover>("AnimFileTestRemover");
+  const auto panel = [](const char* eventTime) {
+    return std::string(R"({"components": [{"type": "AnimFileTestRemover"}, {"type": "Animator", "fields": {"states": [
+        {"name": "Idle"},
+        {"name": "Show", "clip": {"name": "show", "length": 0.6, "events": [
+          {"time": 0.1, "operation": "removeAnimation"}, {"time": )") +
+           eventTime + R"(, "operation": "animateReward"}]}}]}}]})";
+  };
+  std::vector<TemplateSource> bad;
+  bad.push_back({"Panel", "templates/Panel.json", Json::parse(panel("2.6"))});
+  auto refused = TemplateLibrary::fromSources(std::move(bad));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(),
+            "templates/Panel.json /components/1/fields/states/1/clip/events/1/time: event \"animateReward\" at 2.6 s lies "
+            "past the end of clip \"show\" (0.6 s long): it would never fire");
+
+  std::vector<TemplateSource> good;
+  good.push_back({"Panel", "templates/Panel.json", Json::parse(panel("0.6"))});
+  EXPECT_TRUE(TemplateLibrary::fromSources(std::move(good)).ok());
+}
+
 }  // namespace
 }  // namespace qf
