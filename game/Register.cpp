@@ -9,6 +9,8 @@
 #include "game/display/ScreenshotManager.h"
 #include "game/display/ShowWhileTouched.h"
 #include "game/display/SoundToggle.h"
+#include "game/display/SteerHint.h"
+#include "game/display/TapToContinue.h"
 #include "game/finale/EndAnimationGood.h"
 #include "game/finale/RewardEffect.h"
 #include "game/finale/SkillManager.h"
@@ -55,6 +57,8 @@ void registerGameTypes() {
   types.add<NextLevelLabel>("NextLevelLabel");
   types.add<ShowWhileTouched>("ShowWhileTouched");
   types.add<PauseMenu>("PauseMenu");
+  types.add<TapToContinue>("TapToContinue");
+  types.add<SteerHint>("SteerHint");
   // Level generation and track pieces.
   types.add<PlaqueGenerator>("PlaqueGenerator");
   types.add<BreakableWallPlacer>("BreakableWallPlacer");

@@ -21,7 +21,7 @@
 #include "engine/services/SocialClient.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/common/PointLabel.h"
+#include "game/common/PointLabelPool.h"
 #include "game/common/Tags.h"
 #include "game/common/SettingsKeys.h"
 #include "game/finale/RewardEffect.h"
@@ -79,6 +79,8 @@ void GameManager::start() {
   // The application identifier is configuration handed to the client by the program's settings.
   if (auto* social = engine().module<qf::SocialClient>()) social->initialize("en_US");
   setLabel(diamsText, std::to_string(diams));
+  // The steering hint teaches the one gesture; a player past the first level knows it.
+  if (hand) hand->setActive(currentLevelIndex == 1);
 }
 
 void GameManager::update() {
@@ -303,7 +305,7 @@ qf::Color GameManager::painterColorOf(ColorWallType type) const {
 // Score, diamonds and popup
 
 void GameManager::showPointLabel(const qf::Color& color, float offsetX) {
-  ::showPointLabel(scene(), pointPf, canvasPanel, color, offsetX);
+  pointLabels_.show(scene(), pointPf, canvasPanel, color, offsetX);
 }
 
 void GameManager::addDiams() {

@@ -22,6 +22,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "game/common/ColorWallType.h"
+#include "game/common/PointLabelPool.h"
 #include "game/ink/InkListener.h"
 #include "engine/render/Material.h"
 
@@ -169,7 +170,8 @@ class GameManager : public qf::Behaviour, public InkListener {
   bool isModeLancer = false;
   /// The follow camera (retargeted at the throw).
   qf::Ref<CameraFollow> cameraFollow;
-  /// Not used by any behaviour.
+  /// The steering hint (a hand showing hold-and-drag): shown on the first level only, from the
+  /// second start-up step; it hides itself once the player steers (SteerHint).
   qf::Ref<qf::GameObject> hand;
   /// Inert copy of the painter assembly shown while the power gauge runs.
   qf::Ref<qf::GameObject> ContainerFactice;
@@ -246,8 +248,9 @@ class GameManager : public qf::Behaviour, public InkListener {
 
   // ---- score, diamonds and popup ----
 
-  /// Shows a "+1" label copied from `pointPf` under `canvasPanel`, tinted `color` and moved by
-  /// `offsetX` along x. Does nothing when the template or the panel is missing.
+  /// Shows a "+1" label from `pointPf` under `canvasPanel` (a reused one when one has finished),
+  /// tinted `color` and moved by `offsetX` along x. Does nothing when the template or the panel
+  /// is missing.
   void showPointLabel(const qf::Color& color, float offsetX);
   /// One more diamond on the shared instance, shown on `diamsText` with a pink "+1".
   void addDiams();
@@ -284,6 +287,7 @@ class GameManager : public qf::Behaviour, public InkListener {
   float actualizeTime = 0.15f;  // kept from the designer's class; unused
   bool isEditMod = false;       // off in play; a designer's scene turns it on (a scene field)
   bool isValideGameOver = false;  // the lost level has been reported
+  PointLabelPool pointLabels_;    // the level's "+1" labels, reused once their animation ends
 
   void measureProgress();
   // A 1 s value tween with the default easing on this object (the popup's counters).

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Schema.h"
 
-void pfPOINT::removePoint() { scene().destroy(gameObject()); }
+// Put away rather than destroyed: the level's label pool shows it again for a later point.
+void pfPOINT::removePoint() { gameObject().setActive(false); }
 
 void pfPOINT::describe(qf::SchemaBuilder<pfPOINT>& s) { s.op("removePoint", &pfPOINT::removePoint); }

@@ -1,6 +1,7 @@
 #pragma once
-// pfPOINT: sits on a "+1" point label; removePoint() destroys the label. The label template's
-// animation calls it at its end, so every label removes itself.
+// pfPOINT: sits on a "+1" point label; removePoint() takes the label off the screen. The label
+// template's animation calls it at its end, so every label removes itself; the label is put
+// away (deactivated) for the level's label pool to show again (PointLabelPool).
 
 #include "engine/core/Behaviour.h"
 
@@ -11,7 +12,7 @@ class SchemaBuilder;
 
 class pfPOINT : public qf::Behaviour {
  public:
-  /// Destroys the label's own object (at the end of the frame).
+  /// Deactivates the label's own object, which puts it back in the pool.
   void removePoint();
 
   /// The operation removePoint, for animation events.

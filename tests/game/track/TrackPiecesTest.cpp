@@ -15,6 +15,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/services/Random.h"
+#include "engine/ui/Text.h"
 #include "game/common/Tags.h"
 #include "game/generation/LevelWorld.h"
 #include "game/generation/RandomNumberSeed.h"
@@ -516,13 +517,30 @@ TEST_F(TrackTest, BurstIgnoresValuesOutsideTheSevenColours) {
   for (const qf::ParticleEmitter* e : burst.getComponentsInChildren<qf::ParticleEmitter>(true)) EXPECT_EQ(e->startColor, gm->orangePainter);
 }
 
-TEST_F(TrackTest, PointLabelRemovesItself) {
-  qf::GameObject& label = world.scene().createObject("label");
-  pfPOINT& p = label.addComponent<pfPOINT>();
-  const qf::Ref<qf::GameObject> ref = label;
-  p.removePoint();
-  world.step();
-  EXPECT_FALSE(ref);
+// A finished label (its animation calls removePoint) leaves the screen and is the one the next
+// point shows again: back at the template's placement, moved by the new offset, in the new colour.
+TEST_F(TrackTest, FinishedPointLabelsAreShownAgainInsteadOfCopied) {
+  qf::GameObject& tpl = *gm->pointPf;
+  tpl.transform().setLocalPosition({10.0f, 20.0f, 0.0f});
+  tpl.addComponent<qf::Text>();
+  tpl.addComponent<pfPOINT>();
+  gm->showPointLabel(qf::Color::fromBytes(36, 255, 0), 30.0f);
+  gm->showPointLabel(qf::Color::fromBytes(255, 0, 175), 30.0f);
+  ASSERT_EQ(labelCount(), 2u);
+  qf::GameObject& first = gm->canvasPanel->child(0);
+  first.transform().setLocalPosition({40.0f, 300.0f, 0.0f});  // where its float took it
+  first.getComponent<pfPOINT>()->removePoint();
+  EXPECT_FALSE(first.activeSelf()) << "a finished label is off the screen";
+
+  gm->showPointLabel(qf::Color::fromBytes(200, 10, 10), -15.0f);
+  EXPECT_EQ(labelCount(), 2u) << "the finished label is reused, not a new copy";
+  EXPECT_TRUE(first.activeSelf());
+  EXPECT_EQ(first.transform().localPosition(), glm::vec3(-5.0f, 20.0f, 0.0f));
+  EXPECT_EQ(first.getComponent<qf::Text>()->text(), "+1");
+  EXPECT_EQ(first.getComponent<qf::Text>()->color, qf::Color::fromBytes(200, 10, 10));
+
+  gm->showPointLabel(qf::Color::fromBytes(36, 255, 0), 30.0f);
+  EXPECT_EQ(labelCount(), 3u) << "every label on screen: a new copy";
 }
 
 // ---- breakable walls ---------------------------------------------------------------------------
