@@ -1,5 +1,7 @@
 #include "game/common/PointLabelPool.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -13,6 +15,7 @@ qf::GameObject* PointLabelPool::show(qf::Scene& scene, const qf::Ref<qf::GameObj
   if (!tpl || !panel) return nullptr;
 
   qf::GameObject* label = takePutAway(*panel);
+  if (!label && labelsUnder(*panel) >= maxOnScreen_) label = takeOldest(*panel);
   if (label) {
     // Back to the template's placement before it wakes: its animation takes the pose it wakes in
     // as the start of its float.
@@ -50,4 +53,24 @@ qf::GameObject* PointLabelPool::takePutAway(const qf::GameObject& panel) {
     }
   }
   return nullptr;
+}
+
+qf::GameObject* PointLabelPool::takeOldest(const qf::GameObject& panel) {
+  const std::size_t n = labels_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = (next_ + i) % n;
+    qf::GameObject* l = labels_[at].get();
+    if (l && l->transform().parent() == &panel.transform()) {
+      next_ = (at + 1) % n;
+      l->setActive(false);  // so that waking it again starts its animation over
+      return l;
+    }
+  }
+  return nullptr;
+}
+
+std::size_t PointLabelPool::labelsUnder(const qf::GameObject& panel) const {
+  return static_cast<std::size_t>(std::count_if(labels_.begin(), labels_.end(), [&](const qf::Ref<qf::GameObject>& l) {
+    return l && l->transform().parent() == &panel.transform();
+  }));
 }

@@ -4,6 +4,9 @@
 // pfPOINT removePoint when it is done, which puts the label away (deactivates it). The next
 // point shows a put-away label again instead of copying the template, so a run that scores
 // hundreds of points a second copies the template only as often as labels are on screen at once.
+// At most `maxOnScreen` labels show at once: past that the oldest one starts over as the new
+// point. Labels all rise from the same place, so the eye sees a stream either way, and the cost
+// of a frame (every label is laid out and drawn) stays the same however fast points come.
 
 #include <cstddef>
 #include <vector>
@@ -18,8 +21,12 @@ class Scene;
 
 class PointLabelPool {
  public:
+  /// Labels on screen at most (at least 1).
+  explicit PointLabelPool(std::size_t maxOnScreen = 10) : maxOnScreen_(maxOnScreen > 0 ? maxOnScreen : 1) {}
+
   /// Shows a "+1" in `color` under `canvasPanel`: a put-away label of this pool when there is
-  /// one, else a copy of `pointPf`. Either way the label starts at the template's own placement
+  /// one, else a copy of `pointPf` while fewer than the most on screen are shown, else the
+  /// oldest label on screen. Either way the label starts at the template's own placement
   /// under the panel, moved by `offsetX` along x (the panel's world units), and its animation
   /// starts over. Returns the label, or nullptr (and does nothing) when the template or the
   /// panel is missing; a template without a text label is still shown and moved.
@@ -31,7 +38,10 @@ class PointLabelPool {
 
  private:
   qf::GameObject* takePutAway(const qf::GameObject& panel);
+  qf::GameObject* takeOldest(const qf::GameObject& panel);
+  [[nodiscard]] std::size_t labelsUnder(const qf::GameObject& panel) const;
 
+  std::size_t maxOnScreen_;
   std::vector<qf::Ref<qf::GameObject>> labels_;
   std::size_t next_ = 0;  // where the search for a put-away label starts (the oldest label)
 };

@@ -541,6 +541,11 @@ TEST_F(TrackTest, FinishedPointLabelsAreShownAgainInsteadOfCopied) {
 
   gm->showPointLabel(qf::Color::fromBytes(36, 255, 0), 30.0f);
   EXPECT_EQ(labelCount(), 3u) << "every label on screen: a new copy";
+
+  // However fast points come, no more than ten labels are ever on screen: the oldest starts over.
+  for (int i = 0; i < 30; ++i) gm->showPointLabel(qf::Color::fromBytes(36, 255, 0), 30.0f);
+  EXPECT_EQ(labelCount(), 10u);
+  for (const qf::GameObject& l : gm->canvasPanel->children()) EXPECT_TRUE(l.activeSelf());
 }
 
 // ---- breakable walls ---------------------------------------------------------------------------
