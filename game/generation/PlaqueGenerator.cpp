@@ -337,12 +337,14 @@ void PlaqueGenerator::generateGroupPlaque(bool isFirst, bool isForBonus) {
         } else if (const int gate = mark(listIncreaser, i); gate == 1 || gate == 2) {
           plaque.InitColor(isForBonus);
           if (qf::GameObject* g = plaque.Increaser.get()) {
+            // The kind first, so that the gate wakes up showing its own symbol in the very first
+            // frame it is drawn.
+            if (gate == 2)
+              if (auto* inc = g->getComponent<Increaser>()) inc->isIncrease = false;
             g->setActive(true);
             // A grow gate shows the colour the painter carries on its stretch of track, a shrink
             // gate the other one; the wall between rows 59 and 60 swaps them.
             const bool beforeWall = i < kSecondColorFirstIdH;
-            if (gate == 2)
-              if (auto* inc = g->getComponent<Increaser>()) inc->isIncrease = false;
             if (auto* look = g->getComponentInChildren<qf::MeshRenderer>())
               look->material().color = (gate == 1) == beforeWall ? firstColor : secondColor;
           }

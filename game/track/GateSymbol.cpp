@@ -4,7 +4,11 @@
 #include "engine/render/TextMesh.h"
 #include "game/track/Increaser.h"
 
-void GateSymbol::start() {
+void GateSymbol::awake() { showKind(); }
+
+void GateSymbol::start() { showKind(); }
+
+void GateSymbol::showKind() {
   const Increaser* g = gate.get();
   if (qf::TextMesh* t = symbol.get(); t && g) t->text = g->isIncrease ? "+" : "\u2212";
 }

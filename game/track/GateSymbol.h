@@ -1,7 +1,8 @@
 #pragma once
 // GateSymbol: the "+" or "-" on a size gate, matching what the gate does. The generator turns
-// some gates of the one gate template into shrink gates after they are copied, so the symbol is
-// read from the gate's Increaser when it first runs.
+// some gates of the one gate template into shrink gates after they are copied (before it wakes
+// them), so the symbol is read from the gate's Increaser when the gate wakes, which is before it
+// is first drawn, and again before its first frame step for a gate changed in between.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -19,7 +20,11 @@ class GateSymbol : public qf::Behaviour {
   qf::Ref<Increaser> gate;
   qf::Ref<qf::TextMesh> symbol;
 
+  void awake() override;
   void start() override;
 
   static void describe(qf::SchemaBuilder<GateSymbol>& s);
+
+ private:
+  void showKind();
 };

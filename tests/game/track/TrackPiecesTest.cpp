@@ -89,6 +89,22 @@ class TrackTest : public ::testing::Test {
 
 // ---- tiles ---------------------------------------------------------------------------------
 
+// The level is built in its first frame, and that frame is drawn: every gate shows its own
+// symbol already then (a shrink gate never flashes the template's "+").
+TEST_F(TrackTest, EveryGateShowsItsSymbolInTheLevelsFirstFrame) {
+  int shrink = 0;
+  int grow = 0;
+  for (qf::GameObject& t : world.generator().plaqueContainer->children()) {
+    const Plaque* p = t.getComponent<Plaque>();
+    if (!p || !p->Increaser || !p->Increaser->activeSelf()) continue;
+    const Increaser& gate = *p->Increaser->getComponent<Increaser>();
+    (gate.isIncrease ? grow : shrink) += 1;
+    EXPECT_EQ(p->Increaser->getComponentInChildren<qf::TextMesh>()->text, gate.isIncrease ? "+" : "\u2212") << "tile " << p->idH;
+  }
+  EXPECT_GT(shrink, 0);
+  EXPECT_GT(grow, 0);
+}
+
 TEST_F(TrackTest, TilePaintsOnceInThePaintersColour) {
   auto plain = [](const Plaque& p) { return p.idH > 9 * 30 && !p.isMalus && !p.hasBonusLook() && !p.isPainted(); };
   Plaque& tile = firstTile(plain);
