@@ -71,6 +71,16 @@ bool blocks(const btCollisionObject* self, const btCollisionObject* other) {
   return self->getUserIndex3() == 0 || self->getUserIndex3() != other->getUserIndex3();
 }
 
+// Bullet's collision configuration: the collision algorithms and two 4,096-entry pools
+// (contact manifolds, algorithms) that it builds and zeroes when made, a fifth of a level build.
+// Worlds only borrow from its pools (Bullet falls back to the heap when one runs out), so every
+// world of the process shares one, made at first use and never destroyed (a world held by a
+// static object may outlive it otherwise).
+btDefaultCollisionConfiguration& collisionConfiguration() {
+  static auto* config = new btDefaultCollisionConfiguration();
+  return *config;
+}
+
 }  // namespace
 
 struct PhysicsServer::Impl {
@@ -86,18 +96,19 @@ struct PhysicsServer::Impl {
     bool pending = false;  // a static body waiting for flush()
     bool useGravity = true;
     float mass = 1.0f;
+    float restTime = 0.0f;  // kinematic bodies: seconds since the last move
   };
 
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  btCollisionDispatcher dispatcher{&collisionConfiguration()};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &collisionConfiguration()};
   FamilyFilter filter;
   ShapeCache shapes;
   std::vector<Slot> slots{1};  // slot 0 is never used: a zero handle is null
   std::vector<std::uint32_t> freeSlots;
   std::vector<std::uint32_t> pendingStatics;
+  std::vector<std::uint32_t> kinematics;  // live kinematic bodies, in creation order
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   bool used = false;  // a body was ever made in this Bullet world
 
@@ -170,6 +181,7 @@ struct PhysicsServer::Impl {
   // would cost ~12 ms for 1,500 tiles, a visible hitch.
   void flush() {
     if (pendingStatics.empty()) return;
+    wakeKinematics();
     sortMediansFirst(pendingStatics);
     for (std::uint32_t i : pendingStatics) {
       addStatic(slots[i]);
@@ -213,6 +225,57 @@ struct PhysicsServer::Impl {
     }
   }
 
+  // Kinematic bodies that rest sleep. Bullet keeps a kinematic body awake for good (its mass
+  // of zero files it with the static bodies, which Bullet's own sleep rule skips), and an awake
+  // body's box takes part in the pair search of every step: some forty wall blocks waiting for
+  // the runner made each step walk the tile tree. So the server applies Bullet's rule to them:
+  // a kinematic body that has not been moved for kRestSeconds sleeps, and its box joins the
+  // resting ones. Its pairs stay as they were (it has not moved); moving it wakes it. A static
+  // body that joins the world or moves could meet a sleeping one, which would then report
+  // nothing: a batch of new static bodies (a group of tiles laid, rare) wakes every kinematic
+  // body, a static body that moves (a spinning diamond, every step) those its box touches.
+  static constexpr float kRestSeconds = 2.0f;  // as Bullet's deactivation time for simulated ones
+
+  void restKinematics(float dt) {
+    for (std::uint32_t i : kinematics) {
+      Slot& s = slots[i];
+      if (s.object->getActivationState() == ISLAND_SLEEPING) continue;
+      s.restTime += dt;
+      if (s.restTime >= kRestSeconds) s.object->forceActivationState(ISLAND_SLEEPING);
+    }
+  }
+
+  void wake(Slot& s) {
+    s.restTime = 0.0f;
+    if (s.object->getActivationState() == ISLAND_SLEEPING) s.object->forceActivationState(DISABLE_DEACTIVATION);
+  }
+
+  void wakeKinematics() {
+    for (std::uint32_t i : kinematics) wake(slots[i]);
+  }
+
+  void wakeKinematicsNear(const btCollisionObject& o) {
+    struct Waker final : btBroadphaseAabbCallback {
+      Impl& m;
+      explicit Waker(Impl& impl) : m(impl) {}
+      bool process(const btBroadphaseProxy* proxy) override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other->isKinematicObject() && other->getActivationState() == ISLAND_SLEEPING)
+          m.wake(m.slots[static_cast<std::uint32_t>(other->getUserIndex())]);
+        return true;
+      }
+    } waker(*this);
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    broadphase.aabbTest(mn, mx, waker);
+  }
+
+  // Keeps `kinematics` listing exactly the live kinematic bodies.
+  void listKind(std::uint32_t index, BodyKind kind) {
+    std::erase(kinematics, index);
+    if (kind == BodyKind::Kinematic) kinematics.push_back(index);
+  }
+
   void applyGravity(Slot& s) {
     if (s.kind != BodyKind::Dynamic) return;
     btRigidBody* body = rigid(s);
@@ -244,7 +307,9 @@ struct PhysicsServer::Impl {
       body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
       body->setMassProps(0.0f, btVector3(0, 0, 0));
       body->updateInertiaTensor();
+      // Awake until it rests (see restKinematics).
       body->forceActivationState(DISABLE_DEACTIVATION);
+      s.restTime = 0.0f;
     } else {
       body->setCollisionFlags(flags);
       setDynamicMass(s);
@@ -334,6 +399,7 @@ PhysicsBody PhysicsServer::createBody(const BodyDesc& desc) {
     m.world.addRigidBody(Impl::rigid(s), kMovingGroup, kMovingMask);
     s.inWorld = true;
     m.applyGravity(s);
+    m.listKind(index, desc.kind);
   }
   ++liveCount_;
   return {index, s.generation};
@@ -348,6 +414,7 @@ void PhysicsServer::destroyBody(PhysicsBody body) {
     s->pending = false;
   }
   m.removeFromWorld(*s);
+  if (s->kind == BodyKind::Kinematic) std::erase(m.kinematics, body.index);
   s->object.reset();
   s->motion.reset();
   m.shapes.release(s->shape);
@@ -370,10 +437,13 @@ void PhysicsServer::setPose(PhysicsBody body, const glm::vec3& position, const g
   switch (s.kind) {
     case BodyKind::Static:
       s.object->setInterpolationWorldTransform(t);
+      if (s.inWorld) m.wakeKinematicsNear(*s.object);  // it may now overlap one that rests
       break;
     case BodyKind::Kinematic:
-      // Bullet derives the kinematic velocity from the previous interpolation pose and this one.
+      // Bullet derives the kinematic velocity from the previous interpolation pose and this one
+      // (for awake bodies only).
       s.motion->setWorldTransform(t);
+      m.wake(s);
       break;
     case BodyKind::Dynamic:
       s.object->setInterpolationWorldTransform(t);
@@ -421,6 +491,7 @@ void PhysicsServer::setKind(PhysicsBody body, BodyKind kind) {
   rb->setInterpolationWorldTransform(rb->getWorldTransform());
   m.world.addRigidBody(rb, kMovingGroup, kMovingMask);
   m.applyGravity(s);
+  m.listKind(body.index, kind);
 }
 
 BodyKind PhysicsServer::kind(PhysicsBody body) const { return impl_->must(body).kind; }
@@ -507,6 +578,7 @@ void PhysicsServer::step(float dt) {
   m.flush();
   // maxSubSteps 0: exactly one internal step of dt (the engine already fixes dt).
   m.world.stepSimulation(dt, 0);
+  m.restKinematics(dt);
 }
 
 void PhysicsServer::triggerPairs(std::vector<BodyPair>& out) const {

@@ -7,7 +7,9 @@
 //  - Static bodies are batched until flush() (called before every step and query) and join
 //    the world together; Bullet's own incremental rebalancing keeps its tree in shape.
 //  - Pair search is deferred to the step, static bodies sleep and the world never forces box
-//    updates, so a step touches only the few moving bodies.
+//    updates, so a step touches only the few moving bodies; a kinematic body left unmoved for
+//    2 s sleeps too (Bullet would keep it awake) until it is moved or a static body joins the
+//    world or moves onto it.
 //  - Bodies of one family (the colliders moving with one rigid body or character) never collide
 //    or pair with each other.
 //  - A world that has become empty (a scene switch) starts afresh at its next body, so what
