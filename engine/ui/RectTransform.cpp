@@ -28,12 +28,14 @@ void RectTransform::setSizeDelta(glm::vec2 d) {
   writeLocal();
 }
 
-glm::vec2 RectTransform::anchoredPosition() const {
+glm::vec2 RectTransform::anchoredPosition() const { return anchoredPositionIn(parentRect()); }
+
+glm::vec2 RectTransform::anchoredPositionIn(const LocalRect& parent) const {
   // A move through the Transform not yet read back by a layout pass is already the truth.
   if (attached() && writtenLocal_ && anchoredPosition_ == writtenAnchored_) {
     const glm::vec3& local = transform().localPosition();
     const glm::vec2 xy(local.x, local.y);
-    if (xy != *writtenLocal_) return xy - pivotInParent(glm::vec2(0.0f));
+    if (xy != *writtenLocal_) return xy - pivotIn(parent, glm::vec2(0.0f));
   }
   return anchoredPosition_;
 }
@@ -55,30 +57,38 @@ LocalRect RectTransform::parentRect() const {
 glm::vec2 RectTransform::size() const {
   if (attached())
     if (const Canvas* canvas = gameObject().getComponent<Canvas>()) return canvas->size();
-  const glm::vec2 s = (anchorMax_ - anchorMin_) * parentRect().size() + sizeDelta_;
-  return glm::max(s, glm::vec2(0.0f));
+  return sizeIn(parentRect());
+}
+
+glm::vec2 RectTransform::sizeIn(const LocalRect& parent) const {
+  return glm::max((anchorMax_ - anchorMin_) * parent.size() + sizeDelta_, glm::vec2(0.0f));
 }
 
 LocalRect RectTransform::rect() const {
   if (attached())
     if (const Canvas* canvas = gameObject().getComponent<Canvas>()) return {glm::vec2(0.0f), canvas->size()};
-  const glm::vec2 s = size();
+  return rectIn(parentRect());
+}
+
+LocalRect RectTransform::rectIn(const LocalRect& parent) const {
+  const glm::vec2 s = sizeIn(parent);
   const glm::vec2 min = -pivot_ * s;
   return {min, min + s};
 }
 
-glm::vec2 RectTransform::pivotInParent(glm::vec2 anchored) const {
-  const LocalRect parent = parentRect();
+glm::vec2 RectTransform::pivotInParent(glm::vec2 anchored) const { return pivotIn(parentRect(), anchored); }
+
+glm::vec2 RectTransform::pivotIn(const LocalRect& parent, glm::vec2 anchored) const {
   const glm::vec2 anchorRef = anchorMin_ + (anchorMax_ - anchorMin_) * pivot_;
   return parent.min + parent.size() * anchorRef + anchored;
 }
 
 float RectTransform::pixelScale() const { return attached() ? std::abs(transform().lossyScale().y) : 1.0f; }
 
-ScreenRect RectTransform::screenRect() const {
-  if (!attached()) return {};
+ScreenRect RectTransform::screenRect() const { return attached() ? screenRectOf(rect()) : ScreenRect{}; }
+
+ScreenRect RectTransform::screenRectOf(const LocalRect& local) const {
   const Transform& t = transform();
-  const LocalRect local = rect();
   const glm::vec3 world = t.position();
   const glm::vec3 scale = t.lossyScale();
   const glm::vec2 s(std::abs(scale.x), std::abs(scale.y));
@@ -94,6 +104,13 @@ void RectTransform::applyLayout() {
   writeLocal();
 }
 
+LocalRect RectTransform::layoutIn(const LocalRect& parent) {
+  if (!attached()) return {};
+  if (writtenLocal_ && anchoredPosition_ == writtenAnchored_) anchoredPosition_ = anchoredPositionIn(parent);
+  writeLocalIn(parent);
+  return rectIn(parent);
+}
+
 void RectTransform::syncBack() {
   if (attached() && writtenLocal_ && anchoredPosition_ == writtenAnchored_) anchoredPosition_ = anchoredPosition();
 }
@@ -107,7 +124,11 @@ bool RectTransform::underCanvas() const {
 void RectTransform::writeLocal() {
   // Outside a canvas there is no layout: the Transform alone places the object.
   if (!attached() || gameObject().getComponent<Canvas>() || !underCanvas()) return;
-  const glm::vec2 xy = pivotInParent(anchoredPosition_);
+  writeLocalIn(parentRect());
+}
+
+void RectTransform::writeLocalIn(const LocalRect& parent) {
+  const glm::vec2 xy = pivotIn(parent, anchoredPosition_);
   Transform& t = transform();
   const glm::vec3& local = t.localPosition();
   if (local.x != xy.x || local.y != xy.y) t.setLocalPosition(glm::vec3(xy, local.z));

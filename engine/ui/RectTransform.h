@@ -71,8 +71,14 @@ class RectTransform : public Component {
   /// True when a Canvas is on an ancestor (only then does the layout move the object).
   [[nodiscard]] bool underCanvas() const;
   /// Writes the layout into the Transform, first reading back a move made through the
-  /// Transform since the last layout (done by the UI module every frame).
+  /// Transform since the last layout (what the UI module's pass does, for one object).
   void applyLayout();
+  /// The UI module's pass, top down: applyLayout for an object known to be under a canvas (and
+  /// not one itself), whose parent's rect `parent` the pass has just laid out. Returns this
+  /// rect, for its children; nothing walks up the hierarchy.
+  LocalRect layoutIn(const LocalRect& parent);
+  /// The rect `local` of this object on the screen, in pixels (see screenRect).
+  [[nodiscard]] ScreenRect screenRectOf(const LocalRect& local) const;
 
   /// Fields for scene files.
   static void describe(SchemaBuilder<RectTransform>& s);
@@ -82,8 +88,14 @@ class RectTransform : public Component {
   void onEnable() override;
 
  private:
+  // The getters' work, in a parent rect given by the caller (the pass hands it down).
+  [[nodiscard]] glm::vec2 sizeIn(const LocalRect& parent) const;
+  [[nodiscard]] LocalRect rectIn(const LocalRect& parent) const;
+  [[nodiscard]] glm::vec2 pivotIn(const LocalRect& parent, glm::vec2 anchored) const;
+  [[nodiscard]] glm::vec2 anchoredPositionIn(const LocalRect& parent) const;
   void syncBack();
   void writeLocal();
+  void writeLocalIn(const LocalRect& parent);
 
   glm::vec2 anchorMin_{0.5f};
   glm::vec2 anchorMax_{0.5f};

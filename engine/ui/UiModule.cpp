@@ -36,23 +36,31 @@ void UiModule::layout(Engine& /*engine*/) {
   });
   for (Canvas* c : order) {
     c->applyScale();
-    visit(c->gameObject());
+    GameObject& root = c->gameObject();
+    if (!root.activeInHierarchy() || root.isDestroying()) continue;
+    const LocalRect canvasRect{glm::vec2(0.0f), c->size()};
+    if (const RectTransform* rt = root.getComponent<RectTransform>()) listGraphics(root, rt->screenRectOf(canvasRect), rt->pixelScale());
+    for (GameObject& child : root.children()) visit(child, canvasRect);
   }
 }
 
-void UiModule::visit(GameObject& object) {
+// One pass from each canvas down: every object is laid out in the rect its parent has just
+// been given, so nothing looks up the hierarchy.
+void UiModule::visit(GameObject& object, const LocalRect& parentRect) {
   if (!object.activeInHierarchy() || object.isDestroying()) return;
-  RectTransform* rt = object.getComponent<RectTransform>();
-  if (rt) {
-    rt->applyLayout();
-    const ScreenRect rect = rt->screenRect();
-    const float scale = rt->pixelScale();
-    for (const auto& c : object.components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (g && g->isLive() && !g->isDestroying()) items_.push_back({Ref<Graphic>(g), Ref<GameObject>(object), rect, scale});
-    }
+  LocalRect rect;  // a parent without a RectTransform counts as a zero-size rect at its origin
+  if (RectTransform* rt = object.getComponent<RectTransform>()) {
+    rect = rt->layoutIn(parentRect);
+    listGraphics(object, rt->screenRectOf(rect), rt->pixelScale());
   }
-  for (GameObject& child : object.children()) visit(child);
+  for (GameObject& child : object.children()) visit(child, rect);
+}
+
+void UiModule::listGraphics(GameObject& object, const ScreenRect& rect, float pixelScale) {
+  for (const auto& c : object.components()) {
+    auto* g = dynamic_cast<Graphic*>(c.get());
+    if (g && g->isLive() && !g->isDestroying()) items_.push_back({Ref<Graphic>(g), Ref<GameObject>(object), rect, pixelScale});
+  }
 }
 
 GameObject* UiModule::hitTest(glm::vec2 p) const {

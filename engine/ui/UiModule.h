@@ -26,6 +26,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/PointerInput.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenRect.h"
 
 namespace qf {
@@ -91,7 +92,8 @@ class UiModule : public EngineModule {
     glm::vec2 lastPosition{0.0f};
   };
 
-  void visit(GameObject& object);
+  void visit(GameObject& object, const LocalRect& parentRect);
+  void listGraphics(GameObject& object, const ScreenRect& rect, float pixelScale);
 
   PointerSource source_;
   std::vector<PointerInput> queued_;
