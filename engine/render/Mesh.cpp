@@ -7,9 +7,12 @@
 namespace qf {
 
 float Mesh::boundingRadius() const {
-  float r = 0.0f;
-  for (const MeshVertex& v : vertices) r = std::max(r, glm::length(v.position));
-  return r;
+  if (!boundingRadius_) {
+    float r = 0.0f;
+    for (const MeshVertex& v : vertices) r = std::max(r, glm::length(v.position));
+    boundingRadius_ = r;
+  }
+  return *boundingRadius_;
 }
 
 }  // namespace qf

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,13 @@ class Mesh {
   bool doubleSided = false;
 
   /// Radius of the sphere around the origin that holds every vertex (for culling and sorting).
+  /// Measured at the first call and kept, like the GPU upload: the mesh is built by then.
   [[nodiscard]] float boundingRadius() const;
   /// Number of triangles.
   [[nodiscard]] std::size_t triangleCount() const { return indices.size() / 3; }
+
+ private:
+  mutable std::optional<float> boundingRadius_;  // every frame's draw list asks, per renderer
 };
 
 /// A mesh slot in a component field (null: nothing to draw).
