@@ -54,20 +54,31 @@ std::string withoutPrefix(std::string what) {
   return what;
 }
 
+// The pointer of the value at which parsing `text` fails. nlohmann's callback parser looks over
+// the whole enclosing array at the end of each of its objects (a scene of n objects costs n²), so
+// it runs only to name the place of an error the plain parse has met.
+std::string pointerOfFailure(std::string_view text) {
+  PointerTracker tracker;
+  try {
+    const Json ignored = Json::parse(text.begin(), text.end(), std::ref(tracker));
+  } catch (const Json::exception&) {
+  }
+  return tracker.pointer();
+}
+
 }  // namespace
 
 Result<Json> parseJsonText(std::string_view text, const std::string& display) {
-  PointerTracker tracker;
   try {
-    return Json::parse(text.begin(), text.end(), std::ref(tracker));
+    return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
     // "parse error at line L, column C: ..."
     return Error{display + ": " + withoutPrefix(e.what())};
   } catch (const Json::out_of_range& e) {
     // A number beyond what a double holds ("number overflow parsing '1e309'").
-    return contentError(display, tracker.pointer(), "expected a number a double can hold; " + withoutPrefix(e.what()));
+    return contentError(display, pointerOfFailure(text), "expected a number a double can hold; " + withoutPrefix(e.what()));
   } catch (const Json::exception& e) {
-    return contentError(display, tracker.pointer(), withoutPrefix(e.what()));
+    return contentError(display, pointerOfFailure(text), withoutPrefix(e.what()));
   }
 }
 
