@@ -45,16 +45,18 @@ void registerGameComponentTypes(bool prototypes) {
   if (prototypes) ::registerPrototypeTypes();
 }
 
-void addGameModules(qf::Engine& engine, const GameModulesDesc& desc) {
+qf::Status addGameModules(qf::Engine& engine, const GameModulesDesc& desc) {
   // Pointer events reach the UI before any fixed step or behaviour runs.
   if (!engine.module<qf::UiModule>()) engine.addModule<qf::UiModule>();
   std::filesystem::path outbox;  // empty: in memory
   if (!engine.module<qf::SettingsStore>()) {
     if (desc.levelOverride || desc.inMemory) {
       qf::SettingsStore& store = engine.addModule<qf::SettingsStore>(qf::SettingsStore::inMemory());
-      if (desc.levelOverride) store.setInt(SettingsKeys::CurrentLevelIndex, *desc.levelOverride);
+      if (desc.levelOverride) store.set(SettingsKeys::CurrentLevelIndex, *desc.levelOverride);
     } else if (qf::Result<std::filesystem::path> dir = qf::dataDirectory(desc.dataDir)) {
-      engine.addModule<qf::SettingsStore>(qf::SettingsStore::openOrRecover(dir.value() / "settings.db"));
+      qf::Result<qf::SettingsStore> store = qf::SettingsStore::openForSession(dir.value() / qf::SettingsStore::kFileName);
+      if (!store) return qf::Error{store.error()};
+      engine.addModule<qf::SettingsStore>(std::move(store.value()));
       outbox = dir.value() / qf::AnalyticsClient::kFileName;
     } else {
       spdlog::warn("no data folder ({}); this session's progress is not saved", dir.error());
@@ -73,6 +75,7 @@ void addGameModules(qf::Engine& engine, const GameModulesDesc& desc) {
     engine.addModule<qf::Display>(qf::DisplayDesc{.screenshotRoot = dir ? dir.value() : std::filesystem::path{}});
   }
   if (!engine.module<LevelOutcome>()) engine.addModule<LevelOutcome>();
+  return {};
 }
 
 int exportAnalytics(const std::string& dataDir) {
@@ -115,11 +118,11 @@ std::string outcomeJson(qf::Engine& engine) {
   j["frames"] = engine.time().frameCount;
   nlohmann::ordered_json stored;
   if (const qf::SettingsStore* store = engine.module<qf::SettingsStore>()) {
-    stored["CurrentLevelIndex"] = store->getInt(SettingsKeys::CurrentLevelIndex, 1);
-    stored["NbDiams"] = store->getInt(SettingsKeys::NbDiams, 0);
-    stored["BestScore"] = store->getInt(SettingsKeys::BestScore, 0);
-    stored["PowerStatBonus"] = store->getInt(SettingsKeys::PowerStatBonus, 800);
-    stored["PercentLevelup"] = store->getFloat(SettingsKeys::PercentLevelup, 0.0f);
+    stored["CurrentLevelIndex"] = store->get(SettingsKeys::CurrentLevelIndex);
+    stored["NbDiams"] = store->get(SettingsKeys::NbDiams);
+    stored["BestScore"] = store->get(SettingsKeys::BestScore);
+    stored["PowerStatBonus"] = store->get(SettingsKeys::PowerStatBonus);
+    stored["PercentLevelup"] = store->get(SettingsKeys::PercentLevelup);
   }
   j["stored"] = stored;
   return j.dump();

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace qf {
 class Engine;
 }  // namespace qf
@@ -34,8 +36,9 @@ struct GameModulesDesc {
 /// overlay), physics, animation, tweens, the settings store, the analytics client (its outbox
 /// beside the store) and the social client. The settings store is the player's store in the
 /// data folder, falling back to memory with a warning; with a level override or `inMemory` both
-/// store and outbox live in memory and the data folder is not created.
-void addGameModules(qf::Engine& engine, const GameModulesDesc& desc);
+/// store and outbox live in memory and the data folder is not created. Fails, saying so, when
+/// another session plays on the same store (one store, one session).
+[[nodiscard]] qf::Status addGameModules(qf::Engine& engine, const GameModulesDesc& desc);
 
 /// Prints the analytics outbox of the data folder as JSON lines. Returns 0, or 2 after
 /// printing why the outbox cannot be read.

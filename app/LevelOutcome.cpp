@@ -18,7 +18,7 @@ void LevelOutcome::afterLateUpdate(qf::Engine& engine) {
     watched_ = gm->objectId();
     reported_ = false;
     stallReported_ = false;
-    storedDiamondsAtStart_ = store ? store->getInt(SettingsKeys::NbDiams, 0) : 0;
+    storedDiamondsAtStart_ = store ? store->get(SettingsKeys::NbDiams) : 0;
     firstFrame_ = frame;
     startTime_ = engine.time().time;
     peakInk_ = 0.0f;
@@ -40,7 +40,7 @@ void LevelOutcome::afterLateUpdate(qf::Engine& engine) {
   f.completed = GameManager::levelCompleted;
   f.score = gm->score;
   f.multiplier = gm->multi;
-  f.diamondsWon = f.completed && store ? store->getInt(SettingsKeys::NbDiams, 0) - storedDiamondsAtStart_ : 0;
+  f.diamondsWon = f.completed && store ? store->get(SettingsKeys::NbDiams) - storedDiamondsAtStart_ : 0;
   f.frame = static_cast<long long>(engine.time().frameCount);
   f.framesPlayed = f.frame - firstFrame_ + 1;
   f.peakInk = peakInk_;

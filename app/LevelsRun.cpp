@@ -12,6 +12,7 @@
 #include "OptionValues.h"
 #include "engine/core/Engine.h"
 #include "engine/services/SettingsStore.h"
+#include "game/common/Saturating.h"
 #include "game/common/SettingsKeys.h"
 
 namespace quillfen {
@@ -87,7 +88,7 @@ void installLevelsRun(LevelOutcome& outcome, const LevelsRunDesc& desc) {
     if (skip) {
       ++tally.skipped;
       // The retry tap reloads the scene, which reads the level from the session's store.
-      if (auto* store = e.module<qf::SettingsStore>()) store->setInt(SettingsKeys::CurrentLevelIndex, f.level + 1);
+      if (auto* store = e.module<qf::SettingsStore>()) store->set(SettingsKeys::CurrentLevelIndex, saturatingAdd(f.level, 1));
     }
     if ((f.completed || skip) && f.level >= desc.last) e.requestQuit(0);
   };

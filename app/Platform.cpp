@@ -130,6 +130,12 @@ std::int64_t Platform::run(qf::Engine& engine, std::int64_t frames, double fps) 
   return ran;
 }
 
+void Platform::refuseToStart(const std::string& message) const {
+  std::fprintf(stderr, "quillfen: %s\n", message.c_str());
+  // Started from a desktop icon, nobody reads standard error.
+  if (!options_.headless) qf::Window::showError("Quillfen", message);
+}
+
 int Platform::finish(qf::Engine& /*engine*/) {
   int code = 0;
   if (!options_.recordFile.empty() && input_) {

@@ -66,6 +66,9 @@ class Platform {
   /// at most kHeadlessLevelBoundSeconds of game time; windowed, until the window closes.
   /// Returns the frames run.
   std::int64_t run(qf::Engine& engine, std::int64_t frames, double fps);
+  /// A reason the game cannot start, for the player: printed on standard error and, windowed,
+  /// shown in a message box that waits for the player to close it.
+  void refuseToStart(const std::string& message) const;
   /// Writes the recording and the screenshot asked for. Returns 0, or 2 after printing what
   /// could not be written and why.
   int finish(qf::Engine& engine);

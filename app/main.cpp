@@ -229,12 +229,19 @@ int main(int argc, char** argv) {
   qf::Engine engine(qf::EngineDesc{.headless = opt.headless});
   // Input is the first module; the renderer the last, added before the first scene goes live.
   if (int code = platform.open(engine, opt.platform); code != 0) return code;
-  quillfen::addGameModules(engine, quillfen::GameModulesDesc{
-                                      .levelOverride = mapTool ? std::optional<int>(opt.mapLevel) : opt.level,
-                                      .inMemory = inMemory,
-                                      .dataDir = opt.dataDir,
-                                      .socialAppId = opt.socialAppId,
-                                  });
+  const qf::Status modules =
+      quillfen::addGameModules(engine, quillfen::GameModulesDesc{
+                                           .levelOverride = mapTool ? std::optional<int>(opt.mapLevel) : opt.level,
+                                           .inMemory = inMemory,
+                                           .dataDir = opt.dataDir,
+                                           .socialAppId = opt.socialAppId,
+                                       });
+  if (!modules) {
+    // A second copy of the game on the same progress: playing on would lose one window's
+    // diamonds to the other's saves, so it does not start.
+    platform.refuseToStart(modules.error() + ". Quillfen is already running; close it first, or play in that window.");
+    return 2;
+  }
   if (opt.autoplay) engine.addModule<quillfen::AutoplayBot>(opt.autoplaySkill, opt.autoplayTapEvery);
   quillfen::FrameStats* frameStats = opt.stats ? &engine.addModule<quillfen::FrameStats>() : nullptr;
   if (opt.levels)

@@ -21,6 +21,10 @@ bool fullScreenKey(const SDL_KeyboardEvent& key) {
 
 }  // namespace
 
+void Window::showError(const std::string& title, const std::string& message) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
+}
+
 Result<std::unique_ptr<Window>> Window::create(const WindowDesc& desc) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{fmt::format("no display is available ({})", SDL_GetError())};
   if (const char* driver = SDL_GetCurrentVideoDriver(); SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && driver && invisibleDriver(driver)) {

@@ -39,6 +39,9 @@ class Window {
   /// when there is no display: SDL would otherwise fall back to its invisible offscreen driver
   /// (unless SDL_VIDEODRIVER asks for it).
   [[nodiscard]] static Result<std::unique_ptr<Window>> create(const WindowDesc& desc);
+  /// Shows `message` in the system's message box, with no window of ours needed, and returns once
+  /// the player has closed it (at once when there is no display).
+  static void showError(const std::string& title, const std::string& message);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

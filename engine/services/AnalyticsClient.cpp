@@ -30,7 +30,6 @@ const SqliteSchema& outboxSchema() {
                    " progression TEXT NOT NULL,"
                    " level TEXT NOT NULL,"
                    " score INTEGER)",
-      .tables = {"events"},
       .what = "analytics outbox",
   };
   return schema;
@@ -107,7 +106,13 @@ AnalyticsClient::~AnalyticsClient() = default;
 void AnalyticsClient::initialize() {
   if (db_) return;
   const std::filesystem::path file = desc_.outboxFile.empty() ? std::filesystem::path(":memory:") : desc_.outboxFile;
-  db_ = openSqliteFileRecovering(file, outboxSchema()).db;
+  RecoveredSqliteFile opened = openSqliteFileRecovering(file, outboxSchema());
+  // The outbox never stands in the game's way: whatever is wrong with it, this session's events
+  // are kept in memory and play goes on.
+  if (!opened.warning.empty())
+    spdlog::warn("{}{}", opened.warning,
+                 opened.persistent ? "" : "; this session's events are kept in memory only");
+  db_ = std::move(opened.db);
   session_ = newSessionId();
 }
 

@@ -37,7 +37,7 @@ void setUp(qf::Engine& engine) {
   audio->setMinInterval(Tap, 0.03f);
   audio->setMinInterval(Firework, 0.8f);
   // The player's stored choice holds from the first sound on.
-  if (const qf::SettingsStore* store = engine.module<qf::SettingsStore>()) audio->setMuted(store->getInt(SettingsKeys::soundMuted, 0) != 0);
+  if (const qf::SettingsStore* store = engine.module<qf::SettingsStore>()) audio->setMuted(store->get(SettingsKeys::soundMuted) != 0);
   audio->playMusic(Music, 0.35f);
 }
 

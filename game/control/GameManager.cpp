@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "game/common/PointLabelPool.h"
 #include "game/common/Tags.h"
+#include "game/common/Saturating.h"
 #include "game/common/SettingsKeys.h"
 #include "game/finale/RewardEffect.h"
 #include "game/ink/IncreaseEncre.h"
@@ -57,11 +58,12 @@ void GameManager::awake() {
 
   const qf::SettingsStore* store = engine().module<qf::SettingsStore>();
   if (!store) spdlog::warn("GameManager: no settings store; playing with fresh-install values");
-  auto readInt = [&](std::string_view key, int fallback) { return store ? store->getInt(key, fallback) : fallback; };
-  currentLevelIndex = readInt(SettingsKeys::CurrentLevelIndex, 1);
-  powerStatBonus = static_cast<float>(readInt(SettingsKeys::PowerStatBonus, 800));
-  percentLevelup = store ? store->getFloat(SettingsKeys::PercentLevelup, 0.0f) : 0.0f;
-  diams = readInt(SettingsKeys::NbDiams, 0);
+  // Every key by the store's one rule: its kind, its range, its default.
+  auto read = [&](const auto& setting) { return store ? store->get(setting) : setting.fallback; };
+  currentLevelIndex = read(SettingsKeys::CurrentLevelIndex);
+  powerStatBonus = static_cast<float>(read(SettingsKeys::PowerStatBonus));
+  percentLevelup = read(SettingsKeys::PercentLevelup);
+  diams = read(SettingsKeys::NbDiams);
 
   isGameStarted = false;
   gameOver = false;
@@ -310,7 +312,7 @@ void GameManager::showPointLabel(const qf::Color& color, float offsetX) {
 
 void GameManager::addDiams() {
   GameManager& gm = *instance;
-  gm.diams += 1;
+  gm.diams = saturatingAdd(gm.diams, 1);
   setLabel(diamsText, std::to_string(gm.diams));
   showPointLabel(qf::Color::fromBytes(255, 0, 175), 30.0f);
 }
@@ -327,12 +329,15 @@ qf::Routine GameManager::goScorePopup() {
   if (firstRun) {
     if (auto* store = engine().module<qf::SettingsStore>()) {
       qf::SettingsStore::Transaction results(*store);
-      store->setInt(SettingsKeys::CurrentLevelIndex, currentLevelIndex + 1);
-      if (scoreTotal > store->getInt(SettingsKeys::BestScore, 0)) {
-        store->setInt(SettingsKeys::BestScore, scoreTotal);
+      // The last level there is plays again; the diamond count stops at the largest int.
+      store->set(SettingsKeys::CurrentLevelIndex, saturatingAdd(currentLevelIndex, 1));
+      if (scoreTotal > store->get(SettingsKeys::BestScore)) {
+        store->set(SettingsKeys::BestScore, scoreTotal);
         newBest = true;
       }
-      store->setInt(SettingsKeys::NbDiams, diams + scoreTotal);
+      store->set(SettingsKeys::NbDiams, saturatingAdd(diams, scoreTotal));
+      // A commit that cannot save keeps the results in memory for this session (the store warns
+      // and saves them, together, once it can).
       results.commit();
     }
     isEndGameValide = true;
@@ -372,7 +377,7 @@ qf::Routine GameManager::goScorePopup() {
   // The count from before the counting: without a tween system countUp() has already moved
   // `diams` to its end value, and adding scoreTotal to that would store the diamonds twice.
   if (!firstRun)
-    if (auto* store = engine().module<qf::SettingsStore>()) store->setInt(SettingsKeys::NbDiams, diamsBefore + scoreTotal);
+    if (auto* store = engine().module<qf::SettingsStore>()) store->set(SettingsKeys::NbDiams, saturatingAdd(diamsBefore, scoreTotal));
   levelCompleted = true;
   co_await qf::nextFrame();
 }

@@ -17,8 +17,8 @@ qf::Resolution firstChoice(const qf::Display& display) {
 }
 
 void store(qf::SettingsStore& store, qf::Resolution r) {
-  store.setInt(SettingsKeys::height, r.height);
-  store.setInt(SettingsKeys::width, r.width);
+  store.set(SettingsKeys::height, r.height);
+  store.set(SettingsKeys::width, r.width);
 }
 
 }  // namespace
@@ -27,8 +27,8 @@ void LoadResolution::awake() {
   qf::SettingsStore* settings = engine().module<qf::SettingsStore>();
   qf::Display* display = engine().module<qf::Display>();
   if (!settings || !display) return;
-  if (settings->getInt(SettingsKeys::height, 1) == 1) store(*settings, firstChoice(*display));
-  qf::Resolution stored{settings->getInt(SettingsKeys::width, 1), settings->getInt(SettingsKeys::height, 1)};
+  if (settings->get(SettingsKeys::height) == 1) store(*settings, firstChoice(*display));
+  qf::Resolution stored{settings->get(SettingsKeys::width), settings->get(SettingsKeys::height)};
   if (!display->canRender(stored)) {
     // A stored size this device cannot draw (a damaged store, or one copied from another
     // device) would fail every start the same way: choose again, as on a first launch.

@@ -16,13 +16,13 @@ void SoundToggle::start() {
 
 bool SoundToggle::muted() const {
   const qf::SettingsStore* store = engine().module<qf::SettingsStore>();
-  return store && store->getInt(SettingsKeys::soundMuted, 0) != 0;
+  return store && store->get(SettingsKeys::soundMuted) != 0;
 }
 
 void SoundToggle::toggle() {
   const bool nowMuted = !muted();
   if (qf::AudioModule* audio = engine().module<qf::AudioModule>()) audio->setMuted(nowMuted);
-  if (qf::SettingsStore* store = engine().module<qf::SettingsStore>()) store->setInt(SettingsKeys::soundMuted, nowMuted ? 1 : 0);
+  if (qf::SettingsStore* store = engine().module<qf::SettingsStore>()) store->set(SettingsKeys::soundMuted, nowMuted ? 1 : 0);
   if (!nowMuted) Sounds::play(engine(), Sounds::Button);
   show(nowMuted);
 }

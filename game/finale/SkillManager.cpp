@@ -1,5 +1,6 @@
 #include "game/finale/SkillManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/common/FloatText.h"
+#include "game/common/Saturating.h"
 #include "game/common/SettingsKeys.h"
 #include "game/control/GameManager.h"
 #include "game/common/Sounds.h"
@@ -34,7 +36,7 @@ void SkillManager::update() {
 
 bool SkillManager::canPay() const {
   const qf::SettingsStore* store = engine().module<qf::SettingsStore>();
-  return store && store->getInt(SettingsKeys::NbDiams, 0) >= amountForPower;
+  return store && store->get(SettingsKeys::NbDiams) >= amountForPower;
 }
 
 void SkillManager::increasePower() {
@@ -42,22 +44,23 @@ void SkillManager::increasePower() {
   GameManager* gm = GameManager::instance.get();
   if (!store || !gm) return;
   if (!canPay()) return;
-  const int d = store->getInt(SettingsKeys::NbDiams, 0);
-  int p = store->getInt(SettingsKeys::PowerStatBonus, 800);
+  const int d = store->get(SettingsKeys::NbDiams);
+  const int p = store->get(SettingsKeys::PowerStatBonus);
   Sounds::play(engine(), Sounds::Button);
   // The price and what it buys reach the store together (a kill between them would lose the
   // diamonds or keep them with the step bought).
   qf::SettingsStore::Transaction purchase(*store);
-  store->setInt(SettingsKeys::NbDiams, d - amountForPower);
+  store->set(SettingsKeys::NbDiams, d - amountForPower);
   const float bar = sliderLevelup ? sliderLevelup->value() : 0.0f;
   if (bar >= 1.0f) {
     if (sliderLevelup) sliderLevelup->setValue(0.0f);
-    store->setFloat(SettingsKeys::PercentLevelup, 0.0f);
-    p += 200;
-    store->setInt(SettingsKeys::PowerStatBonus, p);
-    gm->powerStatBonus = static_cast<float>(p);
+    store->set(SettingsKeys::PercentLevelup, 0.0f);
+    // The power stops at the top of its range; what the game holds is what is stored.
+    const int raised = std::min(saturatingAdd(p, 200), SettingsKeys::PowerStatBonus.max);
+    store->set(SettingsKeys::PowerStatBonus, raised);
+    gm->powerStatBonus = static_cast<float>(raised);
   } else {
-    store->setFloat(SettingsKeys::PercentLevelup, bar + 0.1f);
+    store->set(SettingsKeys::PercentLevelup, bar + 0.1f);
     if (sliderLevelup) sliderLevelup->setValue(bar + 0.1f);
   }
   purchase.commit();

@@ -67,9 +67,9 @@ void HelperGeneration::saveLists() {
   const std::string malus = getMalus();
   qf::SettingsStore* store = engine().module<qf::SettingsStore>();
   if (!store) return;
-  store->setString(SettingsKeys::listDiams, diamonds);
-  store->setString(SettingsKeys::listIncreaser, gates);
-  store->setString(SettingsKeys::listMalus, malus);
+  store->set(SettingsKeys::listDiams, diamonds);
+  store->set(SettingsKeys::listIncreaser, gates);
+  store->set(SettingsKeys::listMalus, malus);
 }
 
 std::string HelperGeneration::parentTileIds(std::string_view tag) const {

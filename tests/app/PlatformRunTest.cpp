@@ -20,12 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the program with `args` and returns its exit status; standard error goes to `err`.
-int run(const std::string& args, std::string* err = nullptr) {
+// Runs the program with `args` and its progress in `dir`/data, and returns its exit status;
+// standard error goes to `err`. Tests side by side must not share the per-user folder: one store
+// takes one session, and a second is refused.
+int run(const fs::path& dir, const std::string& args, std::string* err = nullptr) {
   // One file per test process: ctest runs tests side by side.
   const fs::path errFile = fs::temp_directory_path() / ("qf-platform-run-" + std::to_string(getpid()) + ".err");
   // Windowed runs too: tests open no audio device.
-  const std::string command = std::string(QUILLFEN_BINARY) + " --no-audio " + args + " >/dev/null 2>" + errFile.string();
+  const std::string command = std::string(QUILLFEN_BINARY) + " --no-audio --data-dir " + (dir / "data").string() + " " + args +
+                              " >/dev/null 2>" + errFile.string();
   const int status = std::system(command.c_str());
   if (err) {
     std::ifstream in(errFile);
@@ -56,12 +59,12 @@ class PlatformRun : public ::testing::Test {
 
 TEST_F(PlatformRun, ScreenshotOfTheLastFrameNeedsAWindow) {
   std::string err;
-  EXPECT_EQ(run("--headless --frames 5 --screenshot " + (dir / "a.png").string(), &err), 2);
+  EXPECT_EQ(run(dir, "--headless --frames 5 --screenshot " + (dir / "a.png").string(), &err), 2);
   EXPECT_NE(err.find("--screenshot needs a window"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "a.png"));
 
   const fs::path shot = dir / "Recordings" / "deep" / "b.png";
-  ASSERT_EQ(run("--frames 10 --screenshot " + shot.string(), &err), 0) << err;
+  ASSERT_EQ(run(dir, "--frames 10 --screenshot " + shot.string(), &err), 0) << err;
   const std::string png = read(shot);
   ASSERT_GT(png.size(), 8u) << "folders are created and the PNG written";
   EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -70,10 +73,10 @@ TEST_F(PlatformRun, ScreenshotOfTheLastFrameNeedsAWindow) {
 TEST_F(PlatformRun, RecordedWindowedRunReplaysHeadlessToTheSameDump) {
   std::string err;
   const fs::path rec = dir / "session.json";
-  ASSERT_EQ(run("--frames 40 --record " + rec.string() + " --dump-scene " + (dir / "window.json").string(), &err), 0) << err;
+  ASSERT_EQ(run(dir, "--frames 40 --record " + rec.string() + " --dump-scene " + (dir / "window.json").string(), &err), 0) << err;
   ASSERT_TRUE(fs::exists(rec));
   for (const char* name : {"replay1.json", "replay2.json"}) {
-    ASSERT_EQ(run("--headless --script " + rec.string() + " --dump-scene " + (dir / name).string(), &err), 0) << err;
+    ASSERT_EQ(run(dir, "--headless --script " + rec.string() + " --dump-scene " + (dir / name).string(), &err), 0) << err;
   }
   const std::string windowed = read(dir / "window.json");
   ASSERT_FALSE(windowed.empty());
@@ -141,7 +144,7 @@ TEST_F(PlatformRun, BadScriptStopsBeforeRunning) {
   const fs::path bad = dir / "bad.json";
   std::ofstream(bad) << R"({"events": [{"frame": 3, "type": "tap"}]})";
   std::string err;
-  EXPECT_EQ(run("--headless --script " + bad.string(), &err), 2);
+  EXPECT_EQ(run(dir, "--headless --script " + bad.string(), &err), 2);
   EXPECT_NE(err.find("/events/0/type"), std::string::npos) << err;
 }
 

@@ -251,18 +251,29 @@ TEST(SettingsStore, SecondRecoveryInTheSameSecondKeepsBothFiles) {
   EXPECT_EQ(test::readBytes(second), "second garbage");
 }
 
-TEST(SettingsStore, NoUsableFolderFallsBackToMemoryWithOneWarning) {
+// No folder can be made: the session plays on in memory with one warning, keeps trying, and
+// saves everything once the folder can be made.
+TEST(SettingsStore, NoUsableFolderPlaysOnInMemoryAndSavesOnceItCan) {
   TempFolder dir;
   test::writeBytes(dir / "blocker", "a file where the folder should be");
   const auto file = dir / "blocker" / "settings.db";
   LogCapture log;
   SettingsStore store = SettingsStore::openOrRecover(file);
   EXPECT_EQ(log.lines(), 1) << log.text();
-  EXPECT_FALSE(store.persistent());
   EXPECT_TRUE(store.movedAside().empty());
-  EXPECT_TRUE(store.setInt("CurrentLevelIndex", 2));
+  EXPECT_FALSE(store.setInt("CurrentLevelIndex", 2));
+  EXPECT_TRUE(store.setInt("NbDiams", 40) == false && !store.saved());
   EXPECT_EQ(store.getInt("CurrentLevelIndex", 1), 2);
   EXPECT_EQ(test::readBytes(dir / "blocker"), "a file where the folder should be");
+  EXPECT_EQ(log.lines(), 1) << log.text();
+
+  std::filesystem::remove(dir / "blocker");
+  EXPECT_TRUE(store.save());
+  EXPECT_TRUE(store.saved());
+  auto reopened = SettingsStore::open(file);
+  ASSERT_TRUE(reopened.ok()) << reopened.error();
+  EXPECT_EQ(reopened->getInt("CurrentLevelIndex", 1), 2);
+  EXPECT_EQ(reopened->getInt("NbDiams", 0), 40);
 }
 
 TEST(SettingsStore, CleanFileOpensWithoutWarningOrMove) {
@@ -318,7 +329,7 @@ class StuckStore : public ::testing::TestWithParam<StuckCase> {};
 
 // A store that can be read is always read: the player keeps their level and diamonds, the
 // session warns once that it cannot save and plays on with its writes in memory, and the file
-// is never moved aside or changed.
+// is never moved aside or changed while it cannot be written.
 TEST_P(StuckStore, KeepsThePlayersProgressAndWarnsOnce) {
   const StuckCase& c = GetParam();
   TempFolder dir;
@@ -340,14 +351,14 @@ TEST_P(StuckStore, KeepsThePlayersProgressAndWarnsOnce) {
     LogCapture log;
     SettingsStore store = SettingsStore::openOrRecover(file);
     EXPECT_EQ(log.lines(), 1) << log.text();
-    EXPECT_NE(log.text().find("cannot save"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("keeps trying to save"), std::string::npos) << log.text();
     EXPECT_EQ(store.getInt("CurrentLevelIndex", 1), 7);
     EXPECT_EQ(store.getInt("NbDiams", 0), 345);
-    EXPECT_FALSE(store.persistent());
     EXPECT_TRUE(store.movedAside().empty());
     // Play goes on: writes are held in memory, and say nothing more.
-    EXPECT_TRUE(store.setInt("CurrentLevelIndex", 8));
+    EXPECT_FALSE(store.setInt("CurrentLevelIndex", 8));
     EXPECT_EQ(store.getInt("CurrentLevelIndex", 1), 8);
+    EXPECT_FALSE(store.saved());
     EXPECT_EQ(log.lines(), 1) << log.text();
   }
   std::filesystem::permissions(folder, std::filesystem::perms::all);

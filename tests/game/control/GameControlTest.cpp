@@ -51,10 +51,10 @@ TEST(GameControlStart, FreshInstallStartsLevelOneAndReportsIt) {
 
 TEST(GameControlStart, StoredValuesAreReadAndClassFlagsReset) {
   GameWorld g;
-  g.store->setInt(SettingsKeys::CurrentLevelIndex, 12);
-  g.store->setInt(SettingsKeys::NbDiams, 345);
-  g.store->setInt(SettingsKeys::PowerStatBonus, 1400);
-  g.store->setFloat(SettingsKeys::PercentLevelup, 0.3f);
+  g.store->setInt(SettingsKeys::CurrentLevelIndex.key, 12);
+  g.store->setInt(SettingsKeys::NbDiams.key, 345);
+  g.store->setInt(SettingsKeys::PowerStatBonus.key, 1400);
+  g.store->setFloat(SettingsKeys::PercentLevelup.key, 0.3f);
   GameManager::gameOver = true;
   GameManager::levelCompleted = true;
   GameManager::isGameEnd = true;
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(GapAtMost2, FinishTooClose, ::testing::Values(-2.0f, -1
 class LossAndRestart : public ::testing::Test {
  protected:
   void SetUp() override {
-    g.store->setInt(SettingsKeys::CurrentLevelIndex, 4);
+    g.store->setInt(SettingsKeys::CurrentLevelIndex.key, 4);
     g.load();
     g.step();  // first frame: level 29, score 1
   }

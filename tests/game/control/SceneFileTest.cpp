@@ -75,7 +75,7 @@ TEST(ControlSceneFile, PlaysFromFirstGrowthToTheNextLevel) {
   w.step(100);
   ASSERT_TRUE(GameManager::levelCompleted);
   EXPECT_EQ(textAt(s, "Canvas/panelScore2/currentScoreDiams").text(), "+24");
-  EXPECT_EQ(store.getInt(SettingsKeys::NbDiams, -1), 24);
+  EXPECT_EQ(store.getInt(SettingsKeys::NbDiams.key, -1), 24);
 
   qf::InputScript taps;
   qf::InputEvent press;

@@ -10,8 +10,8 @@ namespace {
 class Popup : public ::testing::Test {
  protected:
   void SetUp() override {
-    g.store->setInt(SettingsKeys::CurrentLevelIndex, 6);
-    g.store->setInt(SettingsKeys::NbDiams, 40);
+    g.store->setInt(SettingsKeys::CurrentLevelIndex.key, 6);
+    g.store->setInt(SettingsKeys::NbDiams.key, 40);
     g.load();
     g.step();  // first frame (score 1 from the growth)
   }
@@ -30,16 +30,16 @@ class Popup : public ::testing::Test {
 // at any later moment keeps the advanced level with its diamonds.
 TEST_F(Popup, MultipliedScoreIsCutTowardZeroAndStoredTogether) {
   g.gm().addDiams();  // 41 in the level, not stored yet
-  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 40);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams.key, -1), 40);
   startPopup(2.5f, 7);
 
   // At once: level advanced, best score kept, diamonds stored (41 + 17), event sent, panel
   // filled and shown.
-  EXPECT_EQ(g.store->getInt(SettingsKeys::CurrentLevelIndex, -1), 7);
-  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 41 + 17);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::CurrentLevelIndex.key, -1), 7);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams.key, -1), 41 + 17);
   EXPECT_EQ(GameManager::currentLevelIndex, 6);
   EXPECT_TRUE(g.gm().isEndGameValide);
-  EXPECT_EQ(g.store->getInt(SettingsKeys::BestScore, -1), 17);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::BestScore.key, -1), 17);
   const auto events = g.analytics->events();
   ASSERT_EQ(events.back().status, qf::ProgressionStatus::Complete);
   EXPECT_EQ(events.back().progression, "lvl");
@@ -59,13 +59,13 @@ TEST_F(Popup, MultipliedScoreIsCutTowardZeroAndStoredTogether) {
   EXPECT_GT(shown, 7);
   EXPECT_LT(shown, 17);
   EXPECT_FALSE(GameManager::levelCompleted);
-  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 41 + 17);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams.key, -1), 41 + 17);
 
   // 1.5 s after the start: the level is completed; the store holds what it held.
   g.step(30);
   EXPECT_EQ(diamsWonText(), "+17");
   EXPECT_TRUE(GameManager::levelCompleted);
-  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 41 + 17);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams.key, -1), 41 + 17);
 
   // The counter then counts up to the stored value.
   g.step(61);
@@ -74,17 +74,17 @@ TEST_F(Popup, MultipliedScoreIsCutTowardZeroAndStoredTogether) {
 }
 
 TEST_F(Popup, AnEqualBestShowsScoreAndKeepsTheBest) {
-  g.store->setInt(SettingsKeys::BestScore, 17);
+  g.store->setInt(SettingsKeys::BestScore.key, 17);
   startPopup(2.5f, 7);
   EXPECT_EQ(newBestText(), "SCORE");
-  EXPECT_EQ(g.store->getInt(SettingsKeys::BestScore, -1), 17);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::BestScore.key, -1), 17);
 }
 
 TEST_F(Popup, ScoreZeroOnAFreshInstallStillAdvances) {
   startPopup(1.0f, 0);
   EXPECT_EQ(newBestText(), "SCORE");
-  EXPECT_EQ(g.store->getInt(SettingsKeys::CurrentLevelIndex, -1), 7);
-  EXPECT_FALSE(g.store->hasKey(SettingsKeys::BestScore));
+  EXPECT_EQ(g.store->getInt(SettingsKeys::CurrentLevelIndex.key, -1), 7);
+  EXPECT_FALSE(g.store->hasKey(SettingsKeys::BestScore.key));
 }
 
 TEST_F(Popup, MultiplierOneShowsThePlainScoreThroughout) {
@@ -93,8 +93,8 @@ TEST_F(Popup, MultiplierOneShowsThePlainScoreThroughout) {
     g.step();
     ASSERT_EQ(diamsWonText(), "+37") << "frame " << i;
   }
-  EXPECT_EQ(g.store->getInt(SettingsKeys::BestScore, -1), 37);
-  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 40 + 37);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::BestScore.key, -1), 37);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams.key, -1), 40 + 37);
 }
 
 TEST_F(Popup, SecondRunSkipsTheSavingButAddsDiamondsAgain) {
@@ -102,9 +102,9 @@ TEST_F(Popup, SecondRunSkipsTheSavingButAddsDiamondsAgain) {
   g.step(100);
   startPopup(1.0f, 10);
   EXPECT_EQ(newBestText(), "SCORE");
-  EXPECT_EQ(g.store->getInt(SettingsKeys::CurrentLevelIndex, -1), 7);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::CurrentLevelIndex.key, -1), 7);
   g.step(100);
-  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 40 + 10 + 10);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams.key, -1), 40 + 10 + 10);
   int completes = 0;
   for (const auto& e : g.analytics->events()) completes += e.status == qf::ProgressionStatus::Complete;
   EXPECT_EQ(completes, 1);
@@ -114,7 +114,7 @@ TEST_F(Popup, SecondRunSkipsTheSavingButAddsDiamondsAgain) {
 // stored diamonds must still be the count from before the counting plus the multiplied score.
 TEST(PopupWithoutTweens, StoresTheDiamondsWonOnce) {
   GameWorld g({.withTweenSystem = false});
-  g.store->setInt(SettingsKeys::NbDiams, 40);
+  g.store->setInt(SettingsKeys::NbDiams.key, 40);
   g.load();
   g.step();
   g.gm().multi = 2.5f;
@@ -125,7 +125,7 @@ TEST(PopupWithoutTweens, StoresTheDiamondsWonOnce) {
   EXPECT_EQ(g.o.reward->currentScoreDiams->text(), "+17");
   EXPECT_EQ(g.gm().diams, 57);
   EXPECT_EQ(g.o.diamsText->text(), "57");
-  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 57);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams.key, -1), 57);
 }
 
 TEST_F(Popup, DiamondsShowAPinkPointAndAreLostWithTheLevel) {
@@ -143,7 +143,7 @@ TEST_F(Popup, DiamondsShowAPinkPointAndAreLostWithTheLevel) {
   g.tapNextFrame();
   g.step();
   EXPECT_EQ(g.gm().diams, 40);
-  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams, -1), 40);
+  EXPECT_EQ(g.store->getInt(SettingsKeys::NbDiams.key, -1), 40);
 }
 
 }  // namespace

@@ -41,12 +41,12 @@ TEST(LoadResolution, IsEightyPercentOfTheFirstScreenCutTowardZeroAndThenKept) {
   for (const auto& c : cases) {
     SettingsStore store = SettingsStore::inMemory();
     EXPECT_EQ(launch(store, c.screen), c.chosen) << c.screen.width;
-    EXPECT_EQ(store.getInt(SettingsKeys::width, 1), c.chosen.width);
-    EXPECT_EQ(store.getInt(SettingsKeys::height, 1), c.chosen.height);
+    EXPECT_EQ(store.getInt(SettingsKeys::width.key, 1), c.chosen.width);
+    EXPECT_EQ(store.getInt(SettingsKeys::height.key, 1), c.chosen.height);
     // Another screen later (a new phone, a resized desktop): the first choice stays.
     EXPECT_EQ(launch(store, {1440, 3200}), c.chosen);
     // A height of 1 means "not chosen": the next launch chooses again.
-    store.setInt(SettingsKeys::height, 1);
+    store.setInt(SettingsKeys::height.key, 1);
     EXPECT_EQ(launch(store, {1440, 3200}), (Resolution{1152, 2560}));
   }
 }

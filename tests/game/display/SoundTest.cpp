@@ -56,7 +56,7 @@ TEST_F(GameSound, TheMuteSwitchIsRememberedAcrossSessions) {
   toggle->toggle();
   EXPECT_TRUE(audio->muted());
   EXPECT_FALSE(audio->play("tap"));
-  EXPECT_EQ(store->getInt(SettingsKeys::soundMuted, -1), 1);
+  EXPECT_EQ(store->getInt(SettingsKeys::soundMuted.key, -1), 1);
   // The next session (a reload) starts muted.
   audio->setMuted(false);
   world.load([&](qf::Scene& s) { toggle = &s.createObject("Sound").addComponent<SoundToggle>(); }, "Again");
@@ -64,7 +64,7 @@ TEST_F(GameSound, TheMuteSwitchIsRememberedAcrossSessions) {
   EXPECT_TRUE(toggle->muted());
   EXPECT_TRUE(audio->muted());
   toggle->toggle();
-  EXPECT_EQ(store->getInt(SettingsKeys::soundMuted, -1), 0);
+  EXPECT_EQ(store->getInt(SettingsKeys::soundMuted.key, -1), 0);
   world.step(3);  // past the taps' minimum interval
   EXPECT_TRUE(audio->play("tap"));
 }

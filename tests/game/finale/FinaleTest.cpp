@@ -122,28 +122,28 @@ TEST_F(FinaleTest, PurchasesSpendTheStoredDiamondsAndTheEleventhRaisesThePower) 
   SkillManager& skills = *world.find<SkillManager>();
   world.step();
   // 999 stored diamonds buy nothing, whatever the level's own count says.
-  store().setInt(SettingsKeys::NbDiams, 999);
+  store().setInt(SettingsKeys::NbDiams.key, 999);
   gm->diams = 5000;
   skills.increasePower();
-  EXPECT_EQ(store().getInt(SettingsKeys::NbDiams, 0), 999);
+  EXPECT_EQ(store().getInt(SettingsKeys::NbDiams.key, 0), 999);
   EXPECT_FLOAT_EQ(skills.sliderLevelup->value(), 0.0f);
   // Exactly the price buys one step and leaves nothing.
-  store().setInt(SettingsKeys::NbDiams, 1000);
+  store().setInt(SettingsKeys::NbDiams.key, 1000);
   skills.increasePower();
-  EXPECT_EQ(store().getInt(SettingsKeys::NbDiams, -1), 0);
+  EXPECT_EQ(store().getInt(SettingsKeys::NbDiams.key, -1), 0);
   EXPECT_EQ(gm->diams, 0);
   EXPECT_FLOAT_EQ(skills.sliderLevelup->value(), 0.1f);
   // Nine more fill the bar; the eleventh empties it and adds 200 to the power level.
-  store().setInt(SettingsKeys::NbDiams, 10000);
+  store().setInt(SettingsKeys::NbDiams.key, 10000);
   for (int i = 0; i < 9; ++i) skills.increasePower();
   EXPECT_GE(skills.sliderLevelup->value(), 1.0f);
-  EXPECT_EQ(store().getInt(SettingsKeys::PowerStatBonus, 800), 800);
+  EXPECT_EQ(store().getInt(SettingsKeys::PowerStatBonus.key, 800), 800);
   skills.increasePower();
   EXPECT_EQ(skills.sliderLevelup->value(), 0.0f);
-  EXPECT_EQ(store().getFloat(SettingsKeys::PercentLevelup, -1.0f), 0.0f);
-  EXPECT_EQ(store().getInt(SettingsKeys::PowerStatBonus, 800), 1000);
+  EXPECT_EQ(store().getFloat(SettingsKeys::PercentLevelup.key, -1.0f), 0.0f);
+  EXPECT_EQ(store().getInt(SettingsKeys::PowerStatBonus.key, 800), 1000);
   EXPECT_FLOAT_EQ(gm->powerStatBonus, 1000.0f);
-  EXPECT_EQ(store().getInt(SettingsKeys::NbDiams, -1), 0);
+  EXPECT_EQ(store().getInt(SettingsKeys::NbDiams.key, -1), 0);
   // The panel closes at the first touch and stays closed.
   gm->isGameStarted = true;
   world.step();
@@ -156,7 +156,7 @@ TEST_F(FinaleTest, TheBuyButtonIsDisabledWhileTheDiamondsDoNotPay) {
   Button& buy = *world.scene().find("Canvas/Upgrade/Button")->getComponent<Button>();
   const Image& look = *buy.gameObject().getComponent<Image>();
   for (const int stored : {0, 999, 1000, 4000}) {
-    store().setInt(SettingsKeys::NbDiams, stored);
+    store().setInt(SettingsKeys::NbDiams.key, stored);
     world.step();
     const bool payable = stored >= skills.price();
     EXPECT_EQ(buy.interactable, payable) << stored;

@@ -67,7 +67,7 @@ class LevelWorld {
       display = &engine.addModule<Display>(DisplayDesc{.screen = {1080, 2340}});
     }
     SettingsStore& store = engine.addModule<SettingsStore>(SettingsStore::inMemory());
-    store.setInt(SettingsKeys::CurrentLevelIndex, level);
+    store.setInt(SettingsKeys::CurrentLevelIndex.key, level);
     engine.addModule<PhysicsWorld>();
     engine.addModule<AnimModule>();
     engine.addModule<TweenSystem>();

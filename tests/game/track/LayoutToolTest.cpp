@@ -69,9 +69,9 @@ TEST_P(ListTest, TextsLoggedAndSaved) {
   world.step();
 
   const qf::SettingsStore& store = *world.engine.module<qf::SettingsStore>();
-  EXPECT_EQ(store.getString(SettingsKeys::listDiams, "unset"), c.diamonds);
-  EXPECT_EQ(store.getString(SettingsKeys::listIncreaser, "unset"), c.gates);
-  EXPECT_EQ(store.getString(SettingsKeys::listMalus, "unset"), c.savedMalus);
+  EXPECT_EQ(store.getString(SettingsKeys::listDiams.key, "unset"), c.diamonds);
+  EXPECT_EQ(store.getString(SettingsKeys::listIncreaser.key, "unset"), c.gates);
+  EXPECT_EQ(store.getString(SettingsKeys::listMalus.key, "unset"), c.savedMalus);
   // Each list on a line of its own, exactly its text, after a line naming it.
   EXPECT_EQ(sink->lines, (std::vector<std::string>{std::string(HelperGeneration::kDiamsHeading), c.diamonds,
                                                    std::string(HelperGeneration::kIncreaserHeading), c.gates,
@@ -169,10 +169,10 @@ TEST_F(KeysTest, MarksReachTheSavedListsInOneFrame) {
   Plaque& second = plainTile(10, 6);
   press(first, {"a"});
   press(second, {"a", "z", "k"});
-  const std::string malus = saved(SettingsKeys::listMalus);
+  const std::string malus = saved(SettingsKeys::listMalus.key);
   EXPECT_NE(malus.find(listed(first.idH)), std::string::npos);
   EXPECT_NE(malus.find(listed(second.idH)), std::string::npos);
-  EXPECT_NE(saved(SettingsKeys::listIncreaser).find(listed(second.id)), std::string::npos);
+  EXPECT_NE(saved(SettingsKeys::listIncreaser.key).find(listed(second.id)), std::string::npos);
 }
 
 TEST_F(KeysTest, KeysOverTheSkyChangeNothing) {
@@ -183,7 +183,7 @@ TEST_F(KeysTest, KeysOverTheSkyChangeNothing) {
   pressAt({2.0f, frame.y - 2.0f}, {"a", "z", "e", "d"});
   EXPECT_EQ(tool->lastTileId(), id);
   EXPECT_FALSE(tile.isMalus || tile.diams->activeSelf() || tile.Increaser->activeSelf());
-  EXPECT_EQ(saved(SettingsKeys::listMalus), "unset");  // no "k", nothing saved
+  EXPECT_EQ(saved(SettingsKeys::listMalus.key), "unset");  // no "k", nothing saved
 }
 
 TEST_F(KeysTest, ClearingAPaintedTileGreysItButItStaysPainted) {
