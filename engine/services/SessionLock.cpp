@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,12 @@ Result<SessionLock> SessionLock::acquire(const std::filesystem::path& storeFile)
   const bool recorded = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
   (void)recorded;
   return SessionLock(fd, std::move(file));
+}
+
+bool SessionLock::inPlace() const {
+  struct stat held {}, there {};
+  if (fd_ < 0 || ::fstat(fd_, &held) != 0 || ::stat(file_.c_str(), &there) != 0) return false;
+  return held.st_dev == there.st_dev && held.st_ino == there.st_ino;
 }
 
 SessionLock::SessionLock(SessionLock&& other) noexcept : fd_(other.fd_), file_(std::move(other.file_)) {

@@ -31,6 +31,9 @@ class SessionLock {
 
   /// True when this object holds the lock.
   [[nodiscard]] bool held() const { return fd_ >= 0; }
+  /// True while the lock file at its path is the one held (false once it was removed, with its
+  /// folder say, when a new session could take a new lock there).
+  [[nodiscard]] bool inPlace() const;
   /// The lock file ("<store>.lock").
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 

@@ -224,7 +224,9 @@ struct SettingsStore::State {
       fileLost = true;
       // The session lock went with the file's folder: take it again, and write nothing if
       // another session took the store meanwhile.
-      if (lock && lock->held()) {
+      if (lock && lock->held() && !lock->inPlace()) {
+        std::error_code ec;
+        if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
         Result<SessionLock> again = SessionLock::acquire(file);
         if (!again) {
           spdlog::warn("settings store {}: {}; this session's changes are not saved", file.string(), again.error());

@@ -2,6 +2,7 @@
 
 #include "game/display/CameraFollow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -366,9 +367,11 @@ qf::Routine GameManager::goScorePopup() {
 
   const int diamsBefore = diams;
   const qf::Ref<GameManager> self = this;
-  countUp(static_cast<float>(diamsBefore), static_cast<float>(diamsBefore + scoreTotal), [self](float v) {
+  const int diamsAfter = saturatingAdd(diamsBefore, scoreTotal);
+  countUp(static_cast<float>(diamsBefore), static_cast<float>(diamsAfter), [self, diamsAfter](float v) {
     if (GameManager* gm = self.get()) {
-      gm->diams = static_cast<int>(v);
+      // A float near the top of the int range may round above it.
+      gm->diams = std::min(saturatingInt(v), diamsAfter);
       setLabel(gm->diamsText, std::to_string(gm->diams));
     }
   });
@@ -377,7 +380,7 @@ qf::Routine GameManager::goScorePopup() {
   // The count from before the counting: without a tween system countUp() has already moved
   // `diams` to its end value, and adding scoreTotal to that would store the diamonds twice.
   if (!firstRun)
-    if (auto* store = engine().module<qf::SettingsStore>()) store->set(SettingsKeys::NbDiams, saturatingAdd(diamsBefore, scoreTotal));
+    if (auto* store = engine().module<qf::SettingsStore>()) store->set(SettingsKeys::NbDiams, diamsAfter);
   levelCompleted = true;
   co_await qf::nextFrame();
 }

@@ -1,11 +1,17 @@
 // Headless sessions as the program runs them: the outcome line, how long a run plays, where
-// progress is kept (and where it is not), and the analytics export of what a session recorded.
+// progress is kept (and where it is not), one session per store, and the analytics export of
+// what a session recorded.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -146,6 +152,49 @@ TEST_F(HeadlessRun, AnalyticsExportShowsEachSessionsStartEvent) {
   }
   EXPECT_EQ(lines, 2u);
   EXPECT_NE(sessions[0], sessions[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// One store, one session: a second copy of the game on the same data folder does not start
+// (it would lose one window's diamonds to the other's saves), says why, and leaves the store as
+// it is; once the first copy has ended, killed or not, the game starts again.
+TEST_F(HeadlessRun, ASecondSessionOnTheSameStoreDoesNotStart) {
+  int status = 0;
+  (void)run("--headless --frames 2 --data-dir " + dir.string(), status);
+  ASSERT_EQ(status, 0);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    const std::string dataDir = dir.string();
+    execl(QUILLFEN_BINARY, QUILLFEN_BINARY, "--headless", "--frames", "100000000", "--data-dir", dataDir.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The first session holds the lock once its id is in the lock file.
+  const std::filesystem::path lockFile = dir / "settings.db.lock";
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(lockFile);
+    std::string pid;
+    if (in >> pid && pid == std::to_string(first)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::string err =
+      qf::test::runProgramErrors(QUILLFEN_BINARY, "--headless --frames 2 --data-dir " + dir.string(), status);
+  kill(first, SIGKILL);
+  int firstStatus = 0;
+  ASSERT_EQ(waitpid(first, &firstStatus, 0), first);
+  ASSERT_TRUE(WIFSIGNALED(firstStatus)) << "the first session ended on its own";
+  EXPECT_EQ(WEXITSTATUS(status), 2) << err;
+  EXPECT_NE(err.find("in use by another session of the game (process " + std::to_string(first) + ")"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("already running"), std::string::npos) << err;
+
+  const std::string out = run("--headless --frames 2 --data-dir " + dir.string(), status);
+  EXPECT_EQ(status, 0) << "a killed session leaves no lock behind";
+  EXPECT_NE(out.find("\"level\":1"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // Reloading "GameScene" (a tap after a loss or a win) rebuilds the same scene, so the handles
 // below always name the current scene's objects.
 
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -75,10 +76,15 @@ inline constexpr glm::vec3 kPointLabelPlace{100.0f, 200.0f, 0.0f};
 
 class GameWorld {
  public:
-  explicit GameWorld(SceneLayout layout = {}, std::string socialAppId = "test-app-id") : layout_(layout) {
+  /// With `storeFile` the settings store is that file, opened as the program opens it; else
+  /// it lives in memory.
+  explicit GameWorld(SceneLayout layout = {}, std::string socialAppId = "test-app-id",
+                     const std::filesystem::path& storeFile = {})
+      : layout_(layout) {
     qf::registerUiTypes();
     registerGameTypes();
-    store = &w.engine.addModule<qf::SettingsStore>(qf::SettingsStore::inMemory());
+    store = &w.engine.addModule<qf::SettingsStore>(storeFile.empty() ? qf::SettingsStore::inMemory()
+                                                                      : qf::SettingsStore::openOrRecover(storeFile));
     analytics = &w.engine.addModule<qf::AnalyticsClient>();
     social = &w.engine.addModule<qf::SocialClient>(qf::SocialDesc{.appId = std::move(socialAppId)});
     physics = &w.engine.addModule<qf::PhysicsWorld>();
