@@ -26,10 +26,11 @@ inline constexpr qf::IntSetting BestScore{.key = "BestScore", .fallback = 0, .mi
 inline constexpr qf::IntSetting PowerStatBonus{.key = "PowerStatBonus", .fallback = 800, .min = 800, .max = 100000};
 /// Progress of the next power upgrade: 0 to 1, a bar at 1 or above is full.
 inline constexpr qf::FloatSetting PercentLevelup{.key = "PercentLevelup", .fallback = 0.0f, .min = 0.0f, .max = 1.1f};
-/// Render height in pixels; 1 means not yet set.
-inline constexpr qf::IntSetting height{.key = "height", .fallback = 1, .min = 1, .max = 16384};
-/// Render width in pixels; 1 means not yet set.
-inline constexpr qf::IntSetting width{.key = "width", .fallback = 1, .min = 1, .max = 16384};
+/// Render height in pixels; 1 means not yet set (so does a value below 1). What the device can
+/// render is the display's to judge.
+inline constexpr qf::IntSetting height{.key = "height", .fallback = 1, .min = 1, .max = kIntMax};
+/// Render width in pixels, as height.
+inline constexpr qf::IntSetting width{.key = "width", .fallback = 1, .min = 1, .max = kIntMax};
 /// 1 when the player turned the sound off.
 inline constexpr qf::IntSetting soundMuted{.key = "soundMuted", .fallback = 0, .min = 0, .max = 1};
 /// Ids of the tiles that carry a diamond (layout tool).

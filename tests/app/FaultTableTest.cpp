@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include "engine/services/SettingsStore.h"
@@ -33,6 +34,7 @@ struct Fault {
   // is written as in.json), "{assets}" the game's assets.
   std::string args{};
   std::string file{};
+  std::string sql{};  // run on the store after `before`: entries no game would write, a trigger
   int status = 0;
   std::string message{};  // a part of what the program writes to standard error
   Values after{};         // what the store holds after the run; empty: exactly what it held before
@@ -83,6 +85,7 @@ TEST_P(Faults, EndWithTheStatusAndMessageAndKeepWhatThePlayerEarned) {
     ASSERT_TRUE(store.ok()) << store.error();
     for (const auto& [key, value] : before) ASSERT_TRUE(store.value().setInt(key, value));
   }
+  if (!f.sql.empty()) SQLite::Database(storeFile(), SQLite::OPEN_READWRITE).exec(f.sql);
   const std::string bytesBefore = bytesOf(storeFile());
   if (!f.file.empty()) std::ofstream(dir / "in.json") << f.file;
 
@@ -106,6 +109,47 @@ TEST_P(Faults, EndWithTheStatusAndMessageAndKeepWhatThePlayerEarned) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, Faults,
     ::testing::Values(
+        // Progress that is lost: one bad entry costs its key only (the 5000 diamonds are played
+        // with), a file of another definition is set aside, values out of range are clamped
+        // when read, and counts at the top stop there.
+        Fault{.name = "BestScoreStoredAsText",
+              .args = "--frames 5",
+              .sql = "UPDATE settings SET value = 'lots' WHERE key = 'BestScore'",
+              .message = "\"BestScore\": text where a 32-bit whole number belongs",
+              .after = {{"BestScore", -1}}},
+        Fault{.name = "DiamondsOf1e300",
+              .args = "--frames 5",
+              .sql = "UPDATE settings SET value = 1e300 WHERE key = 'NbDiams'",
+              .message = "\"NbDiams\": the number 1e+300 where a 32-bit whole number belongs",
+              .after = {{"NbDiams", -1}}},
+        Fault{.name = "LevelStoredAsBytes",
+              .args = "--frames 5",
+              .sql = "UPDATE settings SET value = x'07' WHERE key = 'CurrentLevelIndex'",
+              .message = "\"CurrentLevelIndex\": bytes where a 32-bit whole number belongs",
+              .after = {{"CurrentLevelIndex", -1}}},
+        Fault{.name = "NegativeLevelAndDiamonds",
+              .before = {{"CurrentLevelIndex", -4}, {"NbDiams", -50}},
+              .args = "--frames 5",
+              .message = "\"CurrentLevelIndex\" holds -4, outside 1 to 2147483647; it reads as 1"},
+        Fault{.name = "PowerFarBelow",
+              .before = {{"PowerStatBonus", -1000000}},
+              .args = "--frames 5",
+              .message = "\"PowerStatBonus\" holds -1000000, outside 800 to 100000; it reads as 800"},
+        Fault{.name = "PowerFarAbove",
+              .before = {{"PowerStatBonus", 2147483647}},
+              .args = "--frames 5",
+              .message = "\"PowerStatBonus\" holds 2147483647, outside 800 to 100000; it reads as 100000"},
+        Fault{.name = "LastLevelCompletedWithDiamondsNearTheTop",
+              .before = {{"CurrentLevelIndex", 2147483647}, {"NbDiams", 2147483000}, {"BestScore", 2147483647}},
+              .args = "--autoplay --frames 4000",
+              .message = "progress is kept in",
+              .after = {{"CurrentLevelIndex", 2147483647}, {"NbDiams", 2147483647}}},
+        Fault{.name = "TriggerRefusingTheDiamonds",
+              .args = "--frames 5",
+              .sql = "CREATE TRIGGER keep BEFORE UPDATE ON settings WHEN new.key = 'NbDiams' "
+                     "BEGIN SELECT RAISE(ABORT, 'no'); END",
+              .message = "settings store of another definition (unexpected trigger keep",
+              .after = {{"CurrentLevelIndex", -1}, {"NbDiams", -1}, {"BestScore", -1}}},
         // Crashes and soft locks.
         Fault{.name = "StoredResolutionBeyondWhatTheDeviceRenders",
               .before = {{"width", 16384}, {"height", 35000}},
@@ -115,7 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{.name = "StoredResolutionOfNoPixels",
               .before = {{"width", 0}, {"height", -5}},
               .args = "--frames 5",
-              .message = "the stored 0 x -5 cannot be rendered here",
+              // Below 1 is outside the keys' range: it reads as 1, "not yet set", and the size
+              // is chosen as on a first launch.
+              .message = "\"height\" holds -5, outside 1 to 2147483647; it reads as 1",
               .after = {{"width", 864}, {"height", 1872}}},
         Fault{.name = "ScriptFrameTimeZeroAsAFloat",
               .args = "--script {dir}/in.json",

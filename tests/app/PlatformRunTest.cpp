@@ -27,8 +27,9 @@ int run(const fs::path& dir, const std::string& args, std::string* err = nullptr
   // One file per test process: ctest runs tests side by side.
   const fs::path errFile = fs::temp_directory_path() / ("qf-platform-run-" + std::to_string(getpid()) + ".err");
   // Windowed runs too: tests open no audio device.
-  const std::string command = std::string(QUILLFEN_BINARY) + " --no-audio --data-dir " + (dir / "data").string() + " " + args +
-                              " >/dev/null 2>" + errFile.string();
+  const std::string command = std::string(QUILLFEN_BINARY) + " --no-audio " +
+                              (args.find("--data-dir") == std::string::npos ? "--data-dir " + (dir / "data").string() + " " : "") +
+                              args + " >/dev/null 2>" + errFile.string();
   const int status = std::system(command.c_str());
   if (err) {
     std::ifstream in(errFile);
@@ -93,7 +94,7 @@ TEST_F(PlatformRun, AStoredResolutionBeyondWhatTheGlRendersIsChosenAgain) {
   }
   std::string err;
   const fs::path shot = dir / "shot.png";
-  ASSERT_EQ(run("--frames 3 --screen 1080x2340 --data-dir " + (dir / "data").string() + " --screenshot " + shot.string(), &err), 0)
+  ASSERT_EQ(run(dir, "--frames 3 --screen 1080x2340 --data-dir " + (dir / "data").string() + " --screenshot " + shot.string(), &err), 0)
       << err;
   EXPECT_NE(err.find("the stored 16384 x 35000 cannot be rendered here"), std::string::npos) << err;
   const qf::test::Picture picture = qf::test::loadPng(shot);
@@ -108,7 +109,7 @@ TEST_F(PlatformRun, AStoredResolutionBeyondWhatTheGlRendersIsChosenAgain) {
 
 TEST_F(PlatformRun, AScreenshotThatCannotBeWrittenFailsWithTheReason) {
   std::string err;
-  EXPECT_EQ(run("--frames 3 --level 2 --screenshot /dev/full", &err), 2);
+  EXPECT_EQ(run(dir, "--frames 3 --level 2 --screenshot /dev/full", &err), 2);
   EXPECT_NE(err.find("/dev/full: cannot write it: No space left on device"), std::string::npos) << err;
 }
 

@@ -71,10 +71,10 @@ TEST(LoadResolution, AStoredSizeTheDeviceCannotRenderIsChosenAgainAndRewritten) 
   };
   for (const auto& c : cases) {
     SettingsStore store = SettingsStore::inMemory();
-    store.setInt(SettingsKeys::width, c.stored.width);
-    store.setInt(SettingsKeys::height, c.stored.height);
+    store.setInt(SettingsKeys::width.key, c.stored.width);
+    store.setInt(SettingsKeys::height.key, c.stored.height);
     EXPECT_EQ(launch(store, c.screen, c.maxSide), c.used) << c.what;
-    EXPECT_EQ((Resolution{store.getInt(SettingsKeys::width, 1), store.getInt(SettingsKeys::height, 1)}), c.used) << c.what;
+    EXPECT_EQ((Resolution{store.getInt(SettingsKeys::width.key, 1), store.getInt(SettingsKeys::height.key, 1)}), c.used) << c.what;
   }
 }
 
