@@ -72,7 +72,7 @@ TEST_F(GameSound, TheMuteSwitchIsRememberedAcrossSessions) {
 // The stored choice holds before the first sound: the music starts silent for a player who
 // muted the game last time, before any scene (and its switch) is there.
 TEST_F(GameSound, AStoredMuteHoldsFromTheFirstSound) {
-  store->setInt(SettingsKeys::soundMuted, 1);
+  store->setInt(SettingsKeys::soundMuted.key, 1);
   audio->setMuted(false);
   Sounds::setUp(world.engine);
   EXPECT_TRUE(audio->muted());
