@@ -12,6 +12,7 @@
 #include "game/display/SteerHint.h"
 #include "game/display/TapToContinue.h"
 #include "game/finale/EndAnimationGood.h"
+#include "game/finale/InertCopy.h"
 #include "game/finale/RewardEffect.h"
 #include "game/finale/SkillManager.h"
 #include "game/finale/Throw.h"
@@ -45,6 +46,7 @@ void registerGameTypes() {
   types.add<FloatedJoystick>("FloatedJoystick");
   types.add<increasePowerBonus>("increasePowerBonus");
   types.add<ThrowBonus>("ThrowBonus");
+  types.add<InertCopy>("InertCopy");
   types.add<Throw>("Throw");
   types.add<EndAnimationGood>("EndAnimationGood");
   types.add<RewardEffect>("RewardEffect");

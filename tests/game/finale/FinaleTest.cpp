@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -116,6 +117,32 @@ TEST_F(FinaleTest, TheReleaseShowsTheRatingAndLaunchesThePainterForward) {
   gm->percentpowerBonus = 0.39f;
   thrower.go();
   EXPECT_FALSE(thrower.panelGood->activeSelf());
+}
+
+// The inert copy stands in for the painter the player grew, where it was: after growing and the
+// stance (the roller moved under the body), every piece of the copy is drawn where the real
+// piece was, at its size, in its colour.
+TEST_F(FinaleTest, TheInertCopyLooksLikeTheGrownPainterInItsPlace) {
+  gm->lvlPainter = 30;
+  gm->painterScale(true);
+  gm->painterColor->transform().setParent(&gm->painter->transform());  // the stance (Part of Movement)
+  const glm::mat4 body = gm->painter->transform().localToWorld();
+  const glm::mat4 roller = gm->painterColor->transform().localToWorld();
+
+  world.find<ThrowBonus>()->begin();
+  const GameObject& copy = *gm->ContainerFactice;
+  const GameObject* copyBody = copy.transform().find("Body") ? &copy.transform().find("Body")->gameObject() : nullptr;
+  ASSERT_TRUE(copyBody);
+  auto near = [](const glm::mat4& a, const glm::mat4& b) {
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r)
+        if (std::abs(a[c][r] - b[c][r]) > 1e-4f) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(copyBody->transform().localToWorld(), body));
+  EXPECT_TRUE(near(gm->painterColorFactice->transform().localToWorld(), roller)) << "the grown roller, where it was";
+  EXPECT_EQ(gm->painterColorFactice->getComponent<MeshRenderer>()->sharedMaterialPtr(),
+            gm->painterColor->getComponent<MeshRenderer>()->sharedMaterialPtr());
 }
 
 TEST_F(FinaleTest, PurchasesSpendTheStoredDiamondsAndTheEleventhRaisesThePower) {
