@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
 #include <utility>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Assert.h"
@@ -92,12 +94,28 @@ struct PhysicsServer::Impl {
     std::uint32_t generation = 1;
     BodyKind kind = BodyKind::Static;
     bool live = false;
-    bool inWorld = false;
+    bool inWorld = false;  // its own object is in the Bullet world (a batched body's is not)
     bool pending = false;  // a static body waiting for flush()
+    bool moved = false;    // a static body moved or reshaped after it joined: never batched again
+    std::int32_t batch = -1;  // the batch holding it (a static trigger), and its child index there
+    std::int32_t child = -1;
     bool useGravity = true;
     float mass = 1.0f;
     float restTime = 0.0f;  // kinematic bodies: seconds since the last move
   };
+
+  // Static triggers that joined in one flush, as the children of one compound shape: one Bullet
+  // object for up to kBatchSize bodies. Each body keeps its own (unlisted) object for its pose
+  // and shape; the compound lists the shape at that pose. A child's index in the compound
+  // names its body in contacts and ray hits.
+  struct Batch {
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    std::vector<std::uint32_t> children;  // slot of each child index; 0 once the body is gone
+    std::size_t live = 0;
+    bool dirty = false;  // has gone children, removed at the next flush
+  };
+  static constexpr std::size_t kBatchSize = 256;
 
   btCollisionDispatcher dispatcher{&collisionConfiguration()};
   btDbvtBroadphase broadphase;
@@ -108,6 +126,9 @@ struct PhysicsServer::Impl {
   std::vector<Slot> slots{1};  // slot 0 is never used: a zero handle is null
   std::vector<std::uint32_t> freeSlots;
   std::vector<std::uint32_t> pendingStatics;
+  std::vector<std::unique_ptr<Batch>> batches;  // null where a batch was freed
+  std::vector<std::uint32_t> freeBatches;
+  std::vector<std::uint32_t> dirtyBatches;
   std::vector<std::uint32_t> kinematics;  // live kinematic bodies, in creation order
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   bool used = false;  // a body was ever made in this Bullet world
@@ -128,33 +149,116 @@ struct PhysicsServer::Impl {
     for (Slot& s : slots) {
       if (s.live) removeFromWorld(s);
     }
+    for (auto& b : batches) {
+      if (b) world.removeCollisionObject(b->object.get());
+    }
   }
 
-  // Static bodies get a broadphase proxy but stay out of the world's object list: Bullet's step
-  // walks that list several times (activation, islands, kinematic states, boxes), and resting
-  // statics need none of it; with the list the track's 1,500 tiles cost a step ~300 k
-  // instructions and their removal twice as much. Pairs, rays, sweeps and contact tests all go
-  // through the broadphase, so they still see them, and the solver treats them as fixed.
   void addStatic(Slot& s) {
-    btCollisionObject* o = s.object.get();
-    btVector3 mn, mx;
-    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
-    o->setBroadphaseHandle(
-        broadphase.createProxy(mn, mx, o->getCollisionShape()->getShapeType(), o, kStaticGroup, kStaticMask, &dispatcher));
+    world.addCollisionObject(s.object.get(), kStaticGroup, kStaticMask);
     s.inWorld = true;
   }
 
   void removeFromWorld(Slot& s) {
+    if (s.batch >= 0) leaveBatch(s);
     if (!s.inWorld) return;
     if (s.kind == BodyKind::Static) {
-      btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
-      broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
-      broadphase.destroyProxy(proxy, &dispatcher);
-      s.object->setBroadphaseHandle(nullptr);
+      world.removeCollisionObject(s.object.get());
     } else {
       world.removeRigidBody(rigid(s));
     }
     s.inWorld = false;
+  }
+
+  static bool batchable(const Slot& s) {
+    return s.kind == BodyKind::Static && !s.moved && isTrigger(s.object.get()) && s.object->getUserIndex3() == 0;
+  }
+
+  // A batched body leaves its compound at the next flush; until then its child is a hole that
+  // contacts and hits skip.
+  void leaveBatch(Slot& s) {
+    Batch& b = *batches[static_cast<std::size_t>(s.batch)];
+    b.children[static_cast<std::size_t>(s.child)] = 0;
+    --b.live;
+    if (!b.dirty) dirtyBatches.push_back(static_cast<std::uint32_t>(s.batch));
+    b.dirty = true;
+    s.batch = s.child = -1;
+  }
+
+  // The slot of a batch object's child, or 0 for a hole.
+  std::uint32_t childSlot(const btCollisionObject* o, int child) const {
+    const Batch& b = *batches[static_cast<std::size_t>(-1 - o->getUserIndex())];
+    if (child < 0 || static_cast<std::size_t>(child) >= b.children.size()) return 0;
+    return b.children[static_cast<std::size_t>(child)];
+  }
+  static bool isBatch(const btCollisionObject* o) { return o->getUserIndex() < 0; }
+
+  // A batched body that moves or changes shape leaves its batch and joins on its own at the
+  // next flush (a spinning diamond would otherwise rebuild its compound every step).
+  void unbatch(Slot& s, std::uint32_t index) {
+    if (s.batch < 0) return;
+    leaveBatch(s);
+    s.moved = true;
+    s.pending = true;
+    pendingStatics.push_back(index);
+  }
+
+  void makeBatch(const std::vector<std::uint32_t>& members) {
+    std::uint32_t index;
+    if (!freeBatches.empty()) {
+      index = freeBatches.back();
+      freeBatches.pop_back();
+    } else {
+      index = static_cast<std::uint32_t>(batches.size());
+      batches.emplace_back();
+    }
+    auto b = std::make_unique<Batch>();
+    b->shape = std::make_unique<btCompoundShape>(true, static_cast<int>(members.size()));
+    for (std::uint32_t i : members) {
+      Slot& s = slots[i];
+      s.batch = static_cast<std::int32_t>(index);
+      s.child = b->shape->getNumChildShapes();
+      b->shape->addChildShape(s.object->getWorldTransform(), s.object->getCollisionShape());
+      b->children.push_back(i);
+    }
+    b->live = members.size();
+    b->object = std::make_unique<btCollisionObject>();
+    b->object->setCollisionShape(b->shape.get());
+    b->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    b->object->setActivationState(ISLAND_SLEEPING);
+    b->object->setUserIndex(-1 - static_cast<int>(index));
+    b->object->setUserIndex2(slots[members.front()].object->getUserIndex2());  // one layer a batch
+    b->object->setUserIndex3(0);
+    world.addCollisionObject(b->object.get(), kStaticGroup, kStaticMask);
+    batches[index] = std::move(b);
+  }
+
+  // Takes the holes out of the batches that have them, and drops emptied batches whole (a group
+  // of tiles behind the runner: one Bullet object leaves, not 189).
+  void compactBatches() {
+    for (std::uint32_t index : dirtyBatches) {
+      Batch& b = *batches[index];
+      b.dirty = false;
+      if (b.live == 0) {
+        world.removeCollisionObject(b.object.get());
+        batches[index].reset();
+        freeBatches.push_back(index);
+        continue;
+      }
+      // From the last child down: Bullet moves the last child into the hole, and every child
+      // above the hole has been kept already.
+      for (auto i = static_cast<int>(b.children.size()) - 1; i >= 0; --i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (b.children[at] != 0) continue;
+        b.shape->removeChildShapeByIndex(i);
+        b.children[at] = b.children.back();
+        b.children.pop_back();
+        if (at < b.children.size()) slots[b.children[at]].child = i;
+      }
+      b.shape->recalculateLocalAabb();
+      world.updateSingleAabb(b.object.get());
+    }
+    dirtyBatches.clear();
   }
 
   Slot* get(PhysicsBody b) {
@@ -173,56 +277,49 @@ struct PhysicsServer::Impl {
   static btRigidBody* rigid(Slot& s) { return static_cast<btRigidBody*>(s.object.get()); }
   static const btRigidBody* rigid(const Slot& s) { return static_cast<const btRigidBody*>(s.object.get()); }
 
-  // Static bodies join the world in batches, at the first step or query after they were made.
-  // The track is laid row after row, which inserted in that order gives Bullet a lopsided tree
-  // (every insertion walking down a long branch: a level build spent 12 M instructions there);
-  // inserted medians first, the same bodies give a balanced one. Bullet's own incremental
-  // rebalancing keeps it in shape from then on. A full btDbvtBroadphase::optimize() instead
-  // would cost ~12 ms for 1,500 tiles, a visible hitch.
+  // Static bodies join the world at the first step or query after they were made. The static
+  // triggers among them (the track's tiles) join as batches: split in halves along their widest
+  // extent until each part holds at most kBatchSize, each part one compound. A track laid group by
+  // group gives a batch a group, and a group that falls behind leaves as one object.
   void flush() {
+    compactBatches();
     if (pendingStatics.empty()) return;
     wakeKinematics();
-    sortMediansFirst(pendingStatics);
+    std::map<int, std::vector<std::uint32_t>> triggersByLayer;
     for (std::uint32_t i : pendingStatics) {
-      addStatic(slots[i]);
-      slots[i].pending = false;
+      Slot& s = slots[i];
+      s.pending = false;
+      if (batchable(s)) {
+        triggersByLayer[s.object->getUserIndex2()].push_back(i);
+      } else {
+        addStatic(s);
+      }
     }
     pendingStatics.clear();
+    for (auto& [layer, members] : triggersByLayer) batchInHalves(members);
   }
 
-  // Reorders `bodies` so that inserting them one by one builds a balanced tree: the median along
-  // the widest axis of their positions first, then the medians of each half, level by level.
-  void sortMediansFirst(std::vector<std::uint32_t>& bodies) const {
-    struct Keyed {
-      btVector3 at;
-      std::uint32_t slot;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(bodies.size());
-    for (std::uint32_t i : bodies) keyed.push_back({slots[i].object->getWorldTransform().getOrigin(), i});
-    bodies.clear();
-    std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, keyed.size()}}, next;
-    while (!ranges.empty()) {
-      next.clear();
-      for (auto [lo, hi] : ranges) {
-        if (lo >= hi) continue;
-        btVector3 mn = keyed[lo].at, mx = mn;
-        for (std::size_t i = lo + 1; i < hi; ++i) {
-          mn.setMin(keyed[i].at);
-          mx.setMax(keyed[i].at);
-        }
-        const int axis = (mx - mn).maxAxis();
-        const std::size_t mid = lo + (hi - lo) / 2;
-        auto at = [&keyed](std::size_t i) { return keyed.begin() + static_cast<std::ptrdiff_t>(i); };
-        std::nth_element(at(lo), at(mid), at(hi), [axis](const Keyed& a, const Keyed& b) {
-          return a.at[axis] < b.at[axis] || (a.at[axis] == b.at[axis] && a.slot < b.slot);
-        });
-        bodies.push_back(keyed[mid].slot);
-        next.emplace_back(lo, mid);
-        next.emplace_back(mid + 1, hi);
-      }
-      ranges.swap(next);
+  void batchInHalves(std::vector<std::uint32_t>& members) {
+    if (members.size() <= kBatchSize) {
+      makeBatch(members);
+      return;
     }
+    btVector3 mn = slots[members.front()].object->getWorldTransform().getOrigin(), mx = mn;
+    for (std::uint32_t i : members) {
+      mn.setMin(slots[i].object->getWorldTransform().getOrigin());
+      mx.setMax(slots[i].object->getWorldTransform().getOrigin());
+    }
+    const int axis = (mx - mn).maxAxis();
+    const auto mid = members.begin() + static_cast<std::ptrdiff_t>(members.size() / 2);
+    std::nth_element(members.begin(), mid, members.end(), [this, axis](std::uint32_t a, std::uint32_t b) {
+      const btScalar pa = slots[a].object->getWorldTransform().getOrigin()[axis];
+      const btScalar pb = slots[b].object->getWorldTransform().getOrigin()[axis];
+      return pa < pb || (pa == pb && a < b);
+    });
+    std::vector<std::uint32_t> high(mid, members.end());
+    members.erase(mid, members.end());
+    batchInHalves(members);
+    batchInHalves(high);
   }
 
   // Kinematic bodies that rest sleep. Bullet keeps a kinematic body awake for good (its mass
@@ -318,9 +415,8 @@ struct PhysicsServer::Impl {
     }
   }
 
-  void describeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal, btScalar fraction,
+  void describeHit(std::uint32_t index, const btVector3& point, const btVector3& normal, btScalar fraction,
                    BodyHit& hit) const {
-    const auto index = static_cast<std::uint32_t>(object->getUserIndex());
     hit.body = {index, slots[index].generation};
     hit.user = slots[index].user;
     hit.point = toGlm(point);
@@ -366,6 +462,8 @@ PhysicsBody PhysicsServer::createBody(const BodyDesc& desc) {
   s.kind = desc.kind;
   s.live = true;
   s.inWorld = false;
+  s.moved = false;
+  s.batch = s.child = -1;
   s.useGravity = desc.useGravity;
   s.mass = desc.mass;
   const btTransform pose = toBt(desc.position, desc.rotation);
@@ -437,6 +535,7 @@ void PhysicsServer::setPose(PhysicsBody body, const glm::vec3& position, const g
   switch (s.kind) {
     case BodyKind::Static:
       s.object->setInterpolationWorldTransform(t);
+      m.unbatch(s, body.index);
       if (s.inWorld) m.wakeKinematicsNear(*s.object);  // it may now overlap one that rests
       break;
     case BodyKind::Kinematic:
@@ -468,6 +567,7 @@ void PhysicsServer::setShape(PhysicsBody body, const ShapeDesc& shape) {
     m.shapes.release(next);
     return;
   }
+  m.unbatch(s, body.index);
   if (s.inWorld) {
     // Cached collision algorithms belong to the old shape.
     m.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(s.object->getBroadphaseHandle(), &m.dispatcher);
@@ -596,8 +696,12 @@ void PhysicsServer::triggerPairs(std::vector<BodyPair>& out) const {
       overlapping = manifold->getContactPoint(k).getDistance() < 0.0f;
     }
     if (!overlapping) continue;
-    auto ia = static_cast<std::uint32_t>(a->getUserIndex());
-    auto ib = static_cast<std::uint32_t>(b->getUserIndex());
+    // A batch's side is the child the contact names (contacts between two batched bodies are
+    // never searched: both are static).
+    const btManifoldPoint& point = manifold->getContactPoint(0);
+    auto ia = Impl::isBatch(a) ? m.childSlot(a, point.m_index0) : static_cast<std::uint32_t>(a->getUserIndex());
+    auto ib = Impl::isBatch(b) ? m.childSlot(b, point.m_index1) : static_cast<std::uint32_t>(b->getUserIndex());
+    if (ia == 0 || ib == 0) continue;  // a body gone since the step
     if (ia > ib) std::swap(ia, ib);
     const Impl::Slot& sa = m.slots[ia];
     const Impl::Slot& sb = m.slots[ib];
@@ -621,20 +725,30 @@ bool PhysicsServer::rayCast(const glm::vec3& origin, const glm::vec3& direction,
   const btVector3 to = toBt(origin + direction * (std::min(maxDistance, 1.0e6f) / length));
 
   struct Callback final : btCollisionWorld::ClosestRayResultCallback {
+    const Impl& m;
     std::uint32_t mask;
-    Callback(const btVector3& f, const btVector3& t, std::uint32_t m) : ClosestRayResultCallback(f, t), mask(m) {}
+    std::uint32_t slot = 0;  // the body hit: a batch's hit names its child
+    Callback(const Impl& impl, const btVector3& f, const btVector3& t, std::uint32_t layers)
+        : ClosestRayResultCallback(f, t), m(impl), mask(layers) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       return ((mask >> o->getUserIndex2()) & 1u) != 0;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-      if (containsPoint(r.m_collisionObject, m_rayFromWorld)) return m_closestHitFraction;
+      const btCollisionObject* o = r.m_collisionObject;
+      std::uint32_t index = static_cast<std::uint32_t>(o->getUserIndex());
+      if (Impl::isBatch(o)) {
+        index = m.childSlot(o, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (index == 0) return m_closestHitFraction;
+      }
+      if (containsPoint(m.slots[index].object.get(), m_rayFromWorld)) return m_closestHitFraction;
+      slot = index;
       return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
-  } cb(from, to, layerMask);
+  } cb(m, from, to, layerMask);
   m.world.rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
-  m.describeHit(cb.m_collisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, hit);
+  m.describeHit(cb.slot, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, hit);
   return true;
 }
 
@@ -664,7 +778,7 @@ bool PhysicsServer::sweep(PhysicsBody body, const glm::vec3& from, const glm::ve
   } cb(s.object.get(), start.getOrigin(), end.getOrigin());
   m.world.convexSweepTest(static_cast<const btConvexShape*>(s.object->getCollisionShape()), start, end, cb, 0.0f);
   if (!cb.hasHit()) return false;
-  m.describeHit(cb.m_hitCollisionObject, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, hit);
+  m.describeHit(static_cast<std::uint32_t>(cb.m_hitCollisionObject->getUserIndex()), cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, hit);
   return true;
 }
 

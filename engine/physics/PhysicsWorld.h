@@ -4,7 +4,7 @@
 //
 // Each fixed step (0.02 s):
 //  1. sync: colliders that went live or changed since the last step get their bodies (new
-//     static ones in one balanced batch); static colliders whose transform changed are moved
+//     static ones together); static colliders whose transform changed are moved
 //     (the transform tells us, so a world of resting bodies costs nothing per step); moving
 //     colliders, few, are compared with their transform's version and follow it;
 //  2. one Bullet step;

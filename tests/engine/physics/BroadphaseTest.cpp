@@ -1,8 +1,11 @@
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/physics/PhysicsServer.h"
+#include "engine/physics/Rigidbody.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace qf::test {
@@ -86,6 +89,49 @@ TEST_F(BroadphaseTest, RemovedTilesLeaveTheWorld) {
   EXPECT_EQ(physics.server().bodyCount(), 189u - 9u * 4u);
   EXPECT_FALSE(physics.raycast({0, 5, 0}, {0, -1, 0}, 10.0f).has_value());
   EXPECT_TRUE(physics.raycast({0, 5, 5.04f * 2}, {0, -1, 0}, 10.0f).has_value());
+}
+
+// Tiles laid together share one Bullet object and are told apart by the contact's child; after
+// some of them go (the survivors are renumbered inside it) and one moves (it leaves it), a small
+// mover passing over the middle column still names exactly the tile under it, in order.
+TEST_F(BroadphaseTest, TriggersLaidTogetherEachReportTheirOwnContacts) {
+  GameObject& container = scene().createObject("PlaqueContainer");
+  std::vector<std::string> log;
+  int count = 0;
+  layTiles(*this, container, 0, 21, &count);
+  int n = 0;
+  for (GameObject& tile : container.children()) {
+    tile.setName("tile " + std::to_string(n++));
+    tile.addComponent<Recorder>(&log);
+  }
+  step();
+  std::vector<std::string> expected;
+  for (GameObject& tile : container.children()) {
+    const glm::vec3 p = tile.transform().position();
+    if (p.x != 0.0f) continue;
+    const int row = static_cast<int>(std::lround(p.z / 2.52f));
+    if (row % 3 == 1) {
+      scene().destroy(tile);
+    } else {
+      if (row == 9) tile.transform().setPosition(p + glm::vec3(0.0f, 0.05f, 0.0f));
+      expected.push_back(tile.name() + " enter mover");
+    }
+  }
+  // Removals elsewhere in the group renumber the children too.
+  for (GameObject& tile : container.children())
+    if (tile.transform().position().x < -5.0f) scene().destroy(tile);
+  step();
+  GameObject& mover = box("mover", {0, 0.5f, -3}, {0.4f, 0.4f, 0.4f}, false);
+  mover.addComponent<Rigidbody>().setKinematic(true);
+  step();
+  for (float z = -3.0f; z < 21 * 2.52f; z += 0.25f) {
+    mover.transform().setPosition({0, 0.5f, z});
+    step();
+  }
+  std::vector<std::string> enters;
+  for (const std::string& line : log)
+    if (line.find(" enter ") != std::string::npos) enters.push_back(line);
+  EXPECT_EQ(enters, expected);
 }
 
 }  // namespace
