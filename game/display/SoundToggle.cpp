@@ -28,8 +28,10 @@ void SoundToggle::toggle() {
 }
 
 void SoundToggle::update() {
-  // Another switch may have flipped the sound.
-  if (const bool m = muted(); m != shownMuted_) show(m);
+  // Another switch may have flipped the sound. Every switch sets the audio module and the store
+  // together, so the module's flag answers without a read of the store in every frame.
+  const qf::AudioModule* audio = engine().module<qf::AudioModule>();
+  if (const bool m = audio ? audio->muted() : muted(); m != shownMuted_) show(m);
 }
 
 void SoundToggle::show(bool isMuted) {
