@@ -22,6 +22,7 @@
 #include "game/player/FloatedJoystick.h"
 #include "game/player/Movement.h"
 #include "game/ink/IncreaseEncre.h"
+#include "game/ink/InkGaugeLook.h"
 #include "game/generation/BreakableWallPlacer.h"
 #include "game/generation/PlaqueGenerator.h"
 #include "game/generation/RandomNumberSeed.h"
@@ -41,6 +42,7 @@ void registerGameTypes() {
   qf::TypeRegistry& types = qf::TypeRegistry::global();
   types.add<GameManager>("GameManager");
   types.add<IncreaseEncre>("IncreaseEncre");
+  types.add<InkGaugeLook>("InkGaugeLook");
   // Player, finale and display.
   types.add<Movement>("Movement");
   types.add<FloatedJoystick>("FloatedJoystick");

@@ -269,11 +269,12 @@ void DrawList::gatherOverlay(const OverlayList& overlayList, GlyphAtlas& atlas) 
       if (fill <= 0.0f) continue;
       const glm::vec2 centre = (r->min + r->max) * 0.5f, half = (r->max - r->min) * 0.5f;
       glm::vec2 mn = r->min, mx = r->max;
-      const float w = (r->max.x - r->min.x) * fill;
-      if (r->fillOrigin == FillOrigin::Left) {
-        mx.x = r->min.x + w;
-      } else {
-        mn.x = r->max.x - w;
+      const float w = (r->max.x - r->min.x) * fill, h = (r->max.y - r->min.y) * fill;
+      switch (r->fillOrigin) {
+        case FillOrigin::Left: mx.x = r->min.x + w; break;
+        case FillOrigin::Right: mn.x = r->max.x - w; break;
+        case FillOrigin::Bottom: mx.y = r->min.y + h; break;
+        case FillOrigin::Top: mn.y = r->max.y - h; break;
       }
       const float mode = r->shape == OverlayShape::Diamond  ? 4.0f
                          : r->shape == OverlayShape::Circle ? 2.0f

@@ -33,8 +33,8 @@ enum class OverlayShape : std::uint8_t {
   Diamond,  ///< the rhombus inscribed in the rectangle (a gem's outline when it is tall)
 };
 
-/// Side a partly filled rectangle fills from.
-enum class FillOrigin : std::uint8_t { Left, Right };
+/// Side a partly filled rectangle fills from (Bottom and Top fill an upright gauge).
+enum class FillOrigin : std::uint8_t { Left, Right, Bottom, Top };
 
 /// Horizontal placement of text inside its box.
 enum class TextAlign : std::uint8_t { Left, Center, Right };
@@ -51,8 +51,8 @@ struct OverlayRect {
   OverlayShape shape = OverlayShape::Plain;
   /// Corner radius in pixels for Rounded (clamped to half the shorter side).
   float cornerRadius = 0.0f;
-  /// Horizontal fill fraction 0..1: only that part of the shape, from `fillOrigin`, is drawn
-  /// (a gauge). Values outside 0..1 are clamped.
+  /// Fill fraction 0..1: only that part of the shape, from `fillOrigin`, is drawn (a gauge);
+  /// the shape's outline stays the whole rectangle's. Values outside 0..1 are clamped.
   float fill = 1.0f;
   FillOrigin fillOrigin = FillOrigin::Left;
 };

@@ -55,7 +55,7 @@ void registerRenderTypes() {
   }));
   kinds.add(libraryKind<MeshPtr>("mesh", " (meshes: cube, cylinder, sphere, capsule, quad, disc, gem)",
                                  [](std::string_view name) { return MeshLibrary::global().find(name); }));
-  kinds.add(libraryKind<TexturePtr>("texture", " (textures: softDisc, roundedSquare, sparkle)",
+  kinds.add(libraryKind<TexturePtr>("texture", " (textures: softDisc, roundedSquare, sparkle, stripes)",
                                     [](std::string_view name) { return TextureLibrary::global().find(name); }));
 }
 

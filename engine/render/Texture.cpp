@@ -35,7 +35,7 @@ TextureLibrary& TextureLibrary::global() {
 }
 
 TextureLibrary::TextureLibrary() {
-  for (Texture t : {makeSoftDisc(), makeRoundedSquare(), makeSparkle()}) add(std::make_shared<const Texture>(std::move(t)));
+  for (Texture t : {makeSoftDisc(), makeRoundedSquare(), makeSparkle(), makeStripes()}) add(std::make_shared<const Texture>(std::move(t)));
 }
 
 TexturePtr TextureLibrary::find(std::string_view name) const {
@@ -80,6 +80,18 @@ Texture TextureLibrary::makeSparkle(int size) {
     const float star = std::max(1.0f - (std::abs(u) * 6.0f + std::abs(v)), 1.0f - (std::abs(u) + std::abs(v) * 6.0f));
     const float core = 1.0f - std::sqrt(u * u + v * v) * 2.5f;
     return std::max(star, core);
+  });
+}
+
+Texture TextureLibrary::makeStripes(int size, int stripes) {
+  const float n = static_cast<float>(stripes), px = 2.0f / static_cast<float>(size);
+  return drawAlpha("stripes", size, [=](float u, float v) {
+    // Diagonal bands, half of each period opaque, with a one-pixel soft edge; the period divides
+    // the texture's diagonal evenly, so the bands run on across tiled copies.
+    const float phase = (u + v) * 0.5f * n;
+    const float f = phase - std::floor(phase);           // 0..1 within a period
+    const float edge = std::min(f, 1.0f - f) - 0.25f;    // > 0 inside the opaque half
+    return 0.5f + edge / (px * n);
   });
 }
 

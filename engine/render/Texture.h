@@ -46,6 +46,8 @@ class TextureLibrary {
   [[nodiscard]] static Texture makeSoftDisc(int size = 64);
   [[nodiscard]] static Texture makeRoundedSquare(int size = 64, int radius = 16);
   [[nodiscard]] static Texture makeSparkle(int size = 64);
+  /// Diagonal bands (a warning pattern): `stripes` opaque bands across the diagonal.
+  [[nodiscard]] static Texture makeStripes(int size = 64, int stripes = 4);
 
  private:
   TextureLibrary();

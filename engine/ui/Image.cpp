@@ -18,6 +18,20 @@ OverlayShape toOverlayShape(ImageShape shape) {
   return OverlayShape::Plain;
 }
 
+namespace {
+
+FillOrigin toFillOrigin(ImageFillOrigin origin) {
+  switch (origin) {
+    case ImageFillOrigin::Right: return FillOrigin::Right;
+    case ImageFillOrigin::Bottom: return FillOrigin::Bottom;
+    case ImageFillOrigin::Top: return FillOrigin::Top;
+    case ImageFillOrigin::Left: break;
+  }
+  return FillOrigin::Left;
+}
+
+}  // namespace
+
 float Image::fillAmount() const { return clampUnit(fillAmount_); }
 
 void Image::setFillAmount(float amount) { fillAmount_ = clampUnit(amount); }
@@ -30,7 +44,7 @@ void Image::draw(OverlayList& out, const ScreenRect& rect, float pixelScale) con
   r.shape = toOverlayShape(shape);
   r.cornerRadius = cornerRadius * pixelScale;
   r.fill = fillAmount();
-  r.fillOrigin = fillOrigin == ImageFillOrigin::Right ? FillOrigin::Right : FillOrigin::Left;
+  r.fillOrigin = toFillOrigin(fillOrigin);
   out.addRect(r);
 }
 

@@ -12,8 +12,8 @@ namespace qf {
 
 /// Outline of an image.
 enum class ImageShape : std::uint8_t { Plain, Rounded, Circle, Diamond };
-/// Side a partly filled image fills from.
-enum class ImageFillOrigin : std::uint8_t { Left, Right };
+/// Side a partly filled image fills from (Bottom and Top for an upright gauge).
+enum class ImageFillOrigin : std::uint8_t { Left, Right, Bottom, Top };
 
 /// The overlay outline that draws `shape` (images and sliders alike).
 [[nodiscard]] OverlayShape toOverlayShape(ImageShape shape);
@@ -27,7 +27,7 @@ class Image : public Graphic {
   /// Side the fill grows from.
   ImageFillOrigin fillOrigin = ImageFillOrigin::Left;
 
-  /// The horizontal fill fraction shown, always within 0..1 (1: whole image).
+  /// The fill fraction shown, always within 0..1 (1: whole image), from `fillOrigin`.
   [[nodiscard]] float fillAmount() const;
   /// Sets the fill fraction, clamped to 0..1 (NaN counts as 0): a gauge shows at most full and
   /// at least empty whatever value it is fed.
@@ -46,4 +46,4 @@ class Image : public Graphic {
 }  // namespace qf
 
 QF_ENUM_NAMES(qf::ImageShape, "Plain", "Rounded", "Circle", "Diamond");
-QF_ENUM_NAMES(qf::ImageFillOrigin, "Left", "Right");
+QF_ENUM_NAMES(qf::ImageFillOrigin, "Left", "Right", "Bottom", "Top");

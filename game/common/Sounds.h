@@ -14,6 +14,7 @@ inline constexpr std::string_view Diamond = "diamond";
 inline constexpr std::string_view Grow = "grow";
 inline constexpr std::string_view Shrink = "shrink";
 inline constexpr std::string_view Malus = "malus";
+inline constexpr std::string_view LowInk = "lowink";
 inline constexpr std::string_view Wall = "wall";
 inline constexpr std::string_view Break = "break";
 inline constexpr std::string_view Tap = "tap";

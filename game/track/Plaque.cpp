@@ -36,11 +36,13 @@ void Plaque::InitMalusColor() {
   if (top) top->color = malusColor;
   isMalus = true;
   if (top) top->setEnabled(true);  // undoes the hidden top sprite of the bonus look
+  if (qf::SpriteRenderer* mark = malusMark.get()) mark->setEnabled(true);
 }
 
 void Plaque::resetMalus() {
   if (qf::SpriteRenderer* base = baseRenderer.get()) base->color = plaqueColor;
   if (qf::SpriteRenderer* top = renderer.get()) top->color = borderColor;
+  if (qf::SpriteRenderer* mark = malusMark.get()) mark->setEnabled(false);
   neverEdit = true;
   isMalus = false;
 }
@@ -105,6 +107,7 @@ void Plaque::describe(qf::SchemaBuilder<Plaque>& s) {
       .field("isMalus", &Plaque::isMalus)
       .field("renderer", &Plaque::renderer)
       .field("baseRenderer", &Plaque::baseRenderer)
+      .field("malusMark", &Plaque::malusMark)
       .field("typePlaqueBonus", &Plaque::typePlaqueBonus)
       .op("InitMalusColor", &Plaque::InitMalusColor)
       .op("resetMalus", &Plaque::resetMalus)

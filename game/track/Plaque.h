@@ -80,14 +80,17 @@ class Plaque : public qf::Behaviour {
   qf::Ref<qf::SpriteRenderer> renderer;
   /// Base sprite under the top sprite; may be absent.
   qf::Ref<qf::SpriteRenderer> baseRenderer;
+  /// A pattern drawn over a malus tile only, so that the malus never differs from a painted tile
+  /// by its colour alone (pink paints are close to the malus pink); may be absent.
+  qf::Ref<qf::SpriteRenderer> malusMark;
   /// Declared; nothing reads it.
   TypePlaqueBonus typePlaqueBonus = TypePlaqueBonus::DIAMS;
 
   /// Normal look (false) or bonus look (true: top sprite hidden, black base at alpha 0.65).
   void InitColor(bool isForBonus);
-  /// Malus look and flag; the top sprite is drawn again.
+  /// Malus look and flag; the top sprite and the malus mark are drawn.
   void InitMalusColor();
-  /// Takes the malus look and flag away (layout tool).
+  /// Takes the malus look, its mark and the flag away (layout tool).
   void resetMalus();
   /// Destroys the painting animation's player and sprite object.
   void removeAnimation();

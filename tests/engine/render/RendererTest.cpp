@@ -154,6 +154,7 @@ TEST_F(RendererTest, OverlayShapesFillAndText) {
     void lateUpdate() override {
       overlay->addRect({.min = {10, 10}, .max = {70, 70}, .color = Color{1, 0, 0, 1}, .shape = OverlayShape::Circle});
       overlay->addRect({.min = {100, 10}, .max = {200, 40}, .color = Color{0, 0, 0, 1}, .fill = 0.5f});
+      overlay->addRect({.min = {10, 120}, .max = {40, 200}, .color = Color{0, 0, 0, 1}, .fill = 0.25f, .fillOrigin = FillOrigin::Bottom});
       overlay->addRect({.min = {100, 60}, .max = {200, 100}, .color = Color{0, 0, 1, 1}, .shape = OverlayShape::Rounded, .cornerRadius = 12});
       overlay->addText({.text = "88", .min = {0, 300}, .max = {216, 400}, .fontSize = 60, .bold = true,
                         .color = Color{1, 1, 1, 1}, .outlineWidth = 3, .outlineColor = Color{0, 0, 0, 1}});
@@ -166,6 +167,8 @@ TEST_F(RendererTest, OverlayShapesFillAndText) {
   expectNear(img.pixel(12, 12), {73, 216, 255}, 1, "outside the circle, inside its box");
   expectNear(img.pixel(120, 25), {0, 0, 0}, 1, "filled half of the gauge");
   expectNear(img.pixel(180, 25), {73, 216, 255}, 1, "unfilled half of the gauge");
+  expectNear(img.pixel(25, 130), {0, 0, 0}, 1, "an upright gauge fills from the bottom");
+  expectNear(img.pixel(25, 180), {73, 216, 255}, 1, "and only its fill fraction");
   expectNear(img.pixel(150, 80), {0, 0, 255}, 1, "rounded box middle");
   expectNear(img.pixel(101, 99), {73, 216, 255}, 1, "rounded corner cut off");
   expectNear(img.pixel(101, 80), {0, 0, 255}, 1, "straight edge kept");

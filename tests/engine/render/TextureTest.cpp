@@ -32,6 +32,15 @@ TEST(TextureLibrary, DrawnTexturesHaveTheirShapes) {
     EXPECT_NEAR(t->alphaAt(0, t->height / 2), c.edgeMiddle, 1);
   }
   EXPECT_FLOAT_EQ(TextureLibrary::global().find("roundedSquare")->sliceFraction, 0.25f);
+  // Stripes: clear along the diagonals through the corners and the centre, opaque half-way
+  // between two of them, and the same one period further along.
+  const TexturePtr stripes = TextureLibrary::global().find("stripes");
+  ASSERT_NE(stripes, nullptr);
+  EXPECT_EQ(stripes->alphaAt(31, 32), 0);
+  EXPECT_EQ(stripes->alphaAt(0, 0), 0);
+  EXPECT_EQ(stripes->alphaAt(36, 36), 255);
+  EXPECT_EQ(stripes->alphaAt(44, 44), 255);
+  EXPECT_EQ(stripes->alphaAt(36, 44), 0);
   EXPECT_EQ(TextureLibrary::global().find("brick"), nullptr);
   // The soft disc falls off smoothly: half way out it is about half.
   const TexturePtr disc = TextureLibrary::global().find("softDisc");

@@ -105,6 +105,28 @@ TEST_F(TrackTest, EveryGateShowsItsSymbolInTheLevelsFirstFrame) {
   EXPECT_GT(grow, 0);
 }
 
+// Colour is never the only cue: a malus tile carries a pattern that no painted tile has, and the
+// scene's orange wall paints the roller orange (the code's defaults repeat the violet entry).
+TEST_F(TrackTest, MalusTilesAreMarkedAndTheOrangeWallPaintsOrange) {
+  Plaque& pink = firstTile([](const Plaque& p) { return p.isMalus; });
+  ASSERT_TRUE(pink.malusMark);
+  EXPECT_TRUE(pink.malusMark->enabled());
+  Plaque& plain = firstTile([](const Plaque& p) { return !p.isMalus; });
+  EXPECT_FALSE(plain.malusMark->enabled());
+  pink.resetMalus();
+  EXPECT_FALSE(pink.malusMark->enabled());
+  plain.InitMalusColor();
+  EXPECT_TRUE(plain.malusMark->enabled());
+
+  const qf::Color orange = gm->orangePainter;
+  EXPECT_NE(orange, gm->violetPainter);
+  EXPECT_GT(orange.r, 0.9f);
+  EXPECT_GT(orange.g, 0.3f);
+  EXPECT_LT(orange.b, 0.2f);
+  EXPECT_GT(gm->orangeWallColor.r, gm->orangeWallColor.g);
+  EXPECT_GT(gm->orangeWallColor.g, gm->orangeWallColor.b);
+}
+
 TEST_F(TrackTest, TilePaintsOnceInThePaintersColour) {
   auto plain = [](const Plaque& p) { return p.idH > 9 * 30 && !p.isMalus && !p.hasBonusLook() && !p.isPainted(); };
   Plaque& tile = firstTile(plain);
