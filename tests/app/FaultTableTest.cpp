@@ -1,17 +1,25 @@
 // Faults a player's machine can throw at the program -- a store holding values it cannot use,
-// files it cannot write, scripts and options that are almost right, scenes that never end a
-// level -- run through the real program on a real store. Each row gives what the store holds
-// before, the command line, the status and a part of what the program says, and what the store
-// must hold after: nothing a player earned is lost, and nothing fails silently or hangs.
+// another program or another copy of the game on the store, a folder that vanishes, files it
+// cannot write, scripts and options that are almost right, scenes that never end a level -- run
+// through the real program on a real store. Each row gives what the store holds before, what
+// runs beside the program, the command line, the status and a part of what the program says,
+// and what the store must hold after: nothing a player earned is lost, and nothing fails
+// silently or hangs. (A full disk needs a small disk of its own: SettingsFaultsTest.cpp mounts
+// one where it may.)
 //
 // Faults that need a window (a screenshot that cannot be written, sounds that are not sounds)
 // are in PlatformRunTest.cpp.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +43,42 @@ struct Fault {
   std::string args{};
   std::string file{};
   std::string sql{};  // run on the store after `before`: entries no game would write, a trigger
+  // A shell command running beside the program from before its start to its end (another copy
+  // of the game, a program holding the store, a hand that removes the folder); it touches
+  // {dir}/ready once it is in place. "{bin}" is the program.
+  std::string alongside{};
   int status = 0;
   std::string message{};  // a part of what the program writes to standard error
+  std::string outcome{};  // a part of what it writes to standard output (the outcome line)
   Values after{};         // what the store holds after the run; empty: exactly what it held before
+  // The store must end as the same run leaves it undisturbed (on a copy of the same store).
+  bool afterAsUndisturbed = false;
+};
+
+// A shell command in a process group of its own, stopped with everything it started.
+class Alongside {
+ public:
+  Alongside(const std::string& command, const fs::path& ready) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 500 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    inPlace_ = fs::exists(ready);
+  }
+  ~Alongside() {
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Alongside(const Alongside&) = delete;
+  Alongside& operator=(const Alongside&) = delete;
+  [[nodiscard]] bool inPlace() const { return inPlace_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool inPlace_ = false;
 };
 
 // The values every row's player has, unless the row says otherwise.
@@ -52,16 +93,17 @@ class Faults : public ::testing::TestWithParam<Fault> {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  [[nodiscard]] fs::path storeFile() const { return dir / "data" / qf::SettingsStore::kFileName; }
+  [[nodiscard]] fs::path storeFile(const char* folder = "data") const { return dir / folder / qf::SettingsStore::kFileName; }
   [[nodiscard]] std::string expand(std::string s) const {
-    const std::pair<std::string, std::string> names[] = {{"{dir}", dir.string()}, {"{assets}", QF_SOURCE_ASSETS_DIR}};
+    const std::pair<std::string, std::string> names[] = {
+        {"{dir}", dir.string()}, {"{assets}", QF_SOURCE_ASSETS_DIR}, {"{bin}", QUILLFEN_BINARY}, {"{support}", QF_TEST_SUPPORT_DIR}};
     for (const auto& [name, value] : names)
       for (auto at = s.find(name); at != std::string::npos; at = s.find(name)) s.replace(at, name.size(), value);
     return s;
   }
   // Every key of `keys` as the store holds it now (-1 for a missing one).
-  [[nodiscard]] Values read(const Values& keys) const {
-    auto store = qf::SettingsStore::open(storeFile());
+  [[nodiscard]] Values read(const Values& keys, const char* folder = "data") const {
+    auto store = qf::SettingsStore::open(storeFile(folder));
     EXPECT_TRUE(store.ok()) << store.error();
     Values out;
     for (const auto& [key, value] : keys) out[key] = store ? store.value().getInt(key, -1) : -1;
@@ -88,20 +130,40 @@ TEST_P(Faults, EndWithTheStatusAndMessageAndKeepWhatThePlayerEarned) {
   if (!f.sql.empty()) SQLite::Database(storeFile(), SQLite::OPEN_READWRITE).exec(f.sql);
   const std::string bytesBefore = bytesOf(storeFile());
   if (!f.file.empty()) std::ofstream(dir / "in.json") << f.file;
-
+  Values expected = before;
+  for (const auto& [key, value] : f.after) expected[key] = value;
+  const std::string args = expand(f.args);
   int status = 0;
-  const std::string args = "--headless --data-dir " + (dir / "data").string() + " " + expand(f.args);
-  const std::string err = qf::test::runProgramErrors(QUILLFEN_BINARY, args, status);
+  if (f.afterAsUndisturbed) {
+    fs::copy(dir / "data", dir / "calm");
+    (void)qf::test::runProgram(QUILLFEN_BINARY, "--headless --data-dir " + (dir / "calm").string() + " " + args, status);
+    ASSERT_EQ(status, 0);
+    expected = read(before, "calm");
+  }
+
+  std::optional<Alongside> beside;
+  if (!f.alongside.empty()) {
+    beside.emplace(expand(f.alongside), dir / "ready");
+    ASSERT_TRUE(beside->inPlace()) << "what runs beside the program did not start: " << f.alongside;
+  }
+  const std::string out = qf::test::runCommand(
+      std::string(QUILLFEN_BINARY) + " --headless --data-dir " + (dir / "data").string() + " " + args + " 2>" + (dir / "err").string(),
+      status);
+  beside.reset();
+  const std::string err = bytesOf(dir / "err");
   ASSERT_TRUE(WIFEXITED(status)) << "killed or aborted: " << err;
   EXPECT_EQ(WEXITSTATUS(status), f.status) << err;
-  EXPECT_NE(err.find(expand(f.message)), std::string::npos) << err;
+  const std::string message = expand(f.message);
+  EXPECT_NE(err.find(message), std::string::npos) << err;
+  if (!message.empty()) {
+    EXPECT_EQ(err.find(message, err.find(message) + 1), std::string::npos) << "said once: " << err;
+  }
+  EXPECT_NE(out.find(f.outcome), std::string::npos) << out;
   EXPECT_EQ(err.find("assertion"), std::string::npos) << err;
   EXPECT_EQ(err.find("runtime error"), std::string::npos) << "undefined behaviour: " << err;
 
-  Values expected = before;
-  for (const auto& [key, value] : f.after) expected[key] = value;
   EXPECT_EQ(read(before), expected);
-  if (f.after.empty() && f.status != 0) {
+  if (f.after.empty() && f.status != 0 && f.alongside.empty()) {
     EXPECT_EQ(bytesOf(storeFile()), bytesBefore) << "a refused run touched the store";
   }
 }
@@ -150,6 +212,32 @@ INSTANTIATE_TEST_SUITE_P(
                      "BEGIN SELECT RAISE(ABORT, 'no'); END",
               .message = "settings store of another definition (unexpected trigger keep",
               .after = {{"CurrentLevelIndex", -1}, {"NbDiams", -1}, {"BestScore", -1}}},
+        // Another copy of the game, another program holding the store, the folder removed.
+        Fault{.name = "SecondCopyOfTheGame",
+              .args = "--frames 5",
+              .alongside = "{bin} --headless --frames 100000000 --data-dir {dir}/data >/dev/null 2>&1 & "
+                           "until [ -s {dir}/data/settings.db.lock ]; do sleep 0.02; done; touch {dir}/ready; wait",
+              .status = 2,
+              .message = "already running"},
+        Fault{.name = "StoreLockedByAnotherProgramAtTheStart",
+              .args = "--frames 5",
+              .alongside = "python3 {support}/hold_store.py {dir}/data/settings.db {dir}/ready exclusive",
+              .message = "cannot be written now",
+              .outcome = "\"level\":4,"},  // the player's level, read past the lock
+        Fault{.name = "StoreHeldByAnotherProgramThroughALevelEnd",
+              // Nothing reaches the file while it is held: the results stay whole in memory.
+              .args = "--autoplay --frames 3000",
+              .alongside = "python3 {support}/hold_store.py {dir}/data/settings.db {dir}/ready write",
+              .message = "cannot save now",
+              .outcome = "\"result\":\"completed\""},
+        Fault{.name = "FolderRemovedWhileTheGamePlays",
+              // Once the session has its stores open (the analytics outbox is made after the
+              // settings), the whole folder goes; the session writes everything again.
+              .args = "--autoplay --frames 6000",
+              .alongside = "touch {dir}/ready; until [ -e {dir}/data/analytics.db ]; do sleep 0.01; done; sleep 0.2; "
+                           "rm -rf {dir}/data",
+              .message = "the file was removed while the game ran; it is written again",
+              .afterAsUndisturbed = true},
         // Crashes and soft locks.
         Fault{.name = "StoredResolutionBeyondWhatTheDeviceRenders",
               .before = {{"width", 16384}, {"height", 35000}},
