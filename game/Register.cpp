@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "game/control/GameManager.h"
+#include "game/display/BoostTrail.h"
 #include "game/display/CameraFollow.h"
 #include "game/display/LoadResolution.h"
 #include "game/display/NextLevelLabel.h"
@@ -62,6 +63,7 @@ void registerGameTypes() {
   types.add<ShowWhileTouched>("ShowWhileTouched");
   types.add<PauseMenu>("PauseMenu");
   types.add<TapToContinue>("TapToContinue");
+  types.add<BoostTrail>("BoostTrail");
   types.add<SteerHint>("SteerHint");
   // Level generation and track pieces.
   types.add<PlaqueGenerator>("PlaqueGenerator");

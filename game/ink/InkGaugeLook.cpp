@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
 #include "game/common/Sounds.h"
+#include "game/control/GameManager.h"
 #include "game/ink/Encre.h"
 #include "game/ink/IncreaseEncre.h"
 
@@ -27,7 +28,9 @@ void InkGaugeLook::lateUpdate() {
   if (qf::Image* band = overfill.get())
     band->setFillAmount(overfillSpan > 0.0f ? (amount - static_cast<float>(Encre::ENCRE_MAX)) / overfillSpan : 0.0f);
 
-  const bool low = amount <= lowInk;
+  // Once the run has turned into the throw the ink can no longer be lost: nothing to warn of.
+  const GameManager* gm = GameManager::instance.get();
+  const bool low = amount <= lowInk && !(gm && gm->isModeLancer);
   if (amount > lowInk + rearmMargin) armed_ = true;
   if (low && !warning_ && armed_) {
     Sounds::play(engine(), Sounds::LowInk);

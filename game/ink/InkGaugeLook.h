@@ -4,6 +4,7 @@
 // margin as an overfill band over the full bar. When the ink falls to `lowInk` or below (one
 // shrink gate from losing) the fill turns `lowColor`, the gauge pulses, the `warning` shows and
 // a warning sound plays once; it is heard again only after the ink has risen clear of the line.
+// From the throw on the ink no longer matters, and the gauge does not warn.
 // It changes no ink: it only reads the gauge.
 
 #include "engine/core/Behaviour.h"
