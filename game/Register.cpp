@@ -4,6 +4,7 @@
 #include "game/control/GameManager.h"
 #include "game/display/BoostTrail.h"
 #include "game/display/CameraFollow.h"
+#include "game/display/HudClearance.h"
 #include "game/display/LoadResolution.h"
 #include "game/display/NextLevelLabel.h"
 #include "game/display/PauseMenu.h"
@@ -57,6 +58,7 @@ void registerGameTypes() {
   types.add<UpgradeButtonLook>("UpgradeButtonLook");
   types.add<LoadResolution>("LoadResolution");
   types.add<CameraFollow>("CameraFollow");
+  types.add<HudClearance>("HudClearance");
   types.add<ScreenshotManager>("ScreenshotManager");
   types.add<SoundToggle>("SoundToggle");
   types.add<NextLevelLabel>("NextLevelLabel");

@@ -6,10 +6,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/TextMesh.h"
 #include "engine/services/Display.h"
 #include "engine/services/SettingsStore.h"
 #include "game/common/SettingsKeys.h"
 #include "game/display/CameraFollow.h"
+#include "game/display/HudClearance.h"
 #include "game/display/LoadResolution.h"
 #include "game/display/ScreenshotManager.h"
 
@@ -100,6 +103,42 @@ TEST(CameraFollow, KeepsItsXAndRotationAndSits35AboveAndOffsetAlongZ) {
   camera->zOffset = -10.0f;
   engine.step(1.0f / 60.0f);
   EXPECT_EQ(camera->transform().position(), glm::vec3(0.0f, 37.0f, 130.0f));
+}
+
+// A 3D label gives way to the HUD's strips: hidden inside one, fading beside it, as designed
+// clear of every strip.
+TEST(HudClearance, HidesInABandAndFadesBesideIt) {
+  HudClearance c;
+  c.bands = {{0.1f, 0.3f}, {0.85f, 1.0f}};
+  c.margin = 0.05f;
+  const struct {
+    float y, visible;
+  } cases[] = {{0.2f, 0.0f}, {0.1f, 0.0f}, {0.325f, 0.5f}, {0.35f, 1.0f}, {0.6f, 1.0f}, {0.825f, 0.5f}, {0.95f, 0.0f}, {0.075f, 0.5f}, {0.04f, 1.0f}};
+  for (const auto& k : cases) EXPECT_NEAR(c.visibilityAt(k.y), k.visible, 1e-4f) << "at " << k.y;
+}
+
+TEST(HudClearance, ALabelWhereTheScreenHasItsHudIsHidden) {
+  Engine engine;
+  TextMesh* label = nullptr;
+  HudClearance* clearance = nullptr;
+  engine.scenes().registerScene("s", [&](Scene& s) {
+    GameObject& cam = s.createObject("Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<Camera>();  // at the origin, looking along +z
+    GameObject& text = s.createObject("Label");
+    text.transform().setPosition({0.0f, 0.0f, 10.0f});  // the middle of the screen
+    label = &text.addComponent<TextMesh>();
+    label->color = Color{1.0f, 1.0f, 1.0f, 0.8f};
+    clearance = &text.addComponent<HudClearance>();
+    clearance->bands = {{0.4f, 0.6f}};
+    return Status{};
+  });
+  ASSERT_TRUE(engine.scenes().loadNow("s").ok());
+  engine.step(1.0f / 60.0f);
+  EXPECT_EQ(label->color.a, 0.0f);
+  clearance->bands = {{0.8f, 1.0f}};
+  engine.step(1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(label->color.a, 0.8f) << "the designer's colour, clear of the band";
 }
 
 TEST(ScreenshotManager, NamesTheFileAfterTheLocalDateAndTime) {
