@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ink/IncreaseEncre.h"
+#include "game/ink/InkGaugeLook.h"
 #include "game/generation/LevelWorld.h"
 
 namespace qf::test {
@@ -87,6 +90,44 @@ TEST_F(PlayedLevel, LabelsAnswerEveryPointAndTheIconsFlyBeforeATapGoesOn) {
   EXPECT_TRUE(prompt.activeSelf());
   EXPECT_EQ(iconsBeforeTap, 12) << "every icon flies while the popup still counts";
   EXPECT_EQ(activeChildren(icons), 0u) << "they have all arrived and gone";
+}
+
+// The gauge tells the margin: ink above full fills the overfill band (full at 300), and ink one
+// shrink gate from empty (40 or less) turns the fill red, shows "LOW INK!" and beats while it
+// lasts; in the throw nothing warns.
+TEST_F(PlayedLevel, TheInkGaugeShowsTheMarginAndWarnsWhenOneGateCouldEmptyIt) {
+  const InkGaugeLook& look = *world.find<InkGaugeLook>();
+  Encre& ink = *world.find<IncreaseEncre>()->encreModel();
+  const Image& fill = *look.fill;
+  const Color normal = fill.color;
+  const GameObject& warning = object("Canvas/Hud/Ink/Warning");
+  struct Row {
+    float ink;
+    float band;
+    bool warns;
+  };
+  const Row rows[] = {{50, 0, false}, {100, 0, false}, {200, 0.5f, false}, {300, 1, false}, {41, 0, false},
+                      {40, 0, true},  {12, 0, true},   {43, 0, false}};
+  for (const Row& r : rows) {
+    ink.decreaseMaluseEncre(ink.amount() - r.ink);
+    world.step(2);
+    SCOPED_TRACE("ink " + std::to_string(r.ink));
+    EXPECT_FLOAT_EQ(look.overfill->fillAmount(), r.band);
+    EXPECT_EQ(look.isWarning(), r.warns);
+    EXPECT_EQ(warning.activeSelf(), r.warns);
+    if (r.warns) {
+      EXPECT_GT(fill.color.r, fill.color.g + 0.3f) << "red while low";
+    } else {
+      EXPECT_EQ(fill.color, normal);
+    }
+  }
+  ink.decreaseMaluseEncre(ink.amount() - 20.0f);
+  world.step(10);
+  EXPECT_NE(object("Canvas/Hud/Ink").transform().localScale(), glm::vec3(1.0f)) << "the gauge beats while low";
+  gm->isModeLancer = true;
+  world.step();
+  EXPECT_FALSE(look.isWarning()) << "the throw cannot lose the level";
+  EXPECT_EQ(object("Canvas/Hud/Ink").transform().localScale(), glm::vec3(1.0f));
 }
 
 class FirstLevel : public PlayedLevel {
