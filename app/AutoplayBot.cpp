@@ -8,9 +8,12 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/render/FrameSize.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiModule.h"
 #include "game/common/Tags.h"
 #include "game/control/GameManager.h"
 #include "game/generation/PlaqueGenerator.h"
+#include "game/finale/UpgradeButtonLook.h"
 #include "game/track/Increaser.h"
 #include "game/track/Plaque.h"
 
@@ -22,14 +25,43 @@ constexpr float kLanePitch = PlaqueGenerator::tilePitchFor(PlaqueGenerator::kDef
 constexpr int kLanes = 9;
 constexpr float kLookAhead = 20.0f;  // units of track a player reads ahead
 
+// The start of the aim error's sequence for one try of a level (a small integer hash, so that
+// neighbouring levels and tries do not start on neighbouring values).
+std::uint32_t noiseSeed(int level, int attempt) {
+  std::uint32_t h = static_cast<std::uint32_t>(level) * 0x9E3779B1u ^ static_cast<std::uint32_t>(attempt) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h | 1u;
+}
+
 }  // namespace
 
-AutoplayBot::AutoplayBot(float skill, int gaugeTapEvery)
-    : skill_(std::clamp(skill, 0.0f, 1.0f)),
-      gaugeTapEvery_(gaugeTapEvery > 0 ? gaugeTapEvery : 4 + static_cast<int>(std::lround((1.0f - skill_) * 16.0f))) {}
+AutoplayBot::AutoplayBot(const AutoplayDesc& desc)
+    : skill_(std::clamp(desc.skill, 0.0f, 1.0f)),
+      gaugeTapEvery_(desc.gaugeTapEvery > 0 ? desc.gaugeTapEvery : 4 + static_cast<int>(std::lround((1.0f - skill_) * 16.0f))),
+      buysUpgrades_(desc.buysUpgrades) {}
 
 void AutoplayBot::touch(qf::Engine& engine, qf::InputAction action, glm::vec2 at) {
   if (auto* input = engine.module<qf::Input>()) input->queue({.action = action, .position = at});
+}
+
+bool AutoplayBot::tapUpgradeIfPaid(qf::Engine& engine) {
+  const UpgradeButtonLook* look = nullptr;
+  for (const auto& root : engine.scene().rootObjects())
+    if ((look = root->getComponentInChildren<UpgradeButtonLook>())) break;
+  const qf::Button* button = look ? look->button.get() : nullptr;
+  const qf::UiModule* ui = engine.module<qf::UiModule>();
+  // What a player sees: a lively button means the stored diamonds pay for a step.
+  if (!button || !button->interactable || !ui) return false;
+  for (const qf::UiDrawItem& item : ui->drawItems()) {
+    if (item.object.get() != &button->gameObject()) continue;
+    const glm::vec2 at = (item.rect.min + item.rect.max) * 0.5f;
+    touch(engine, qf::InputAction::Press, at);
+    touch(engine, qf::InputAction::Release, at);
+    return true;
+  }
+  return false;  // not on screen
 }
 
 float AutoplayBot::bestLane(qf::Engine& engine, float runnerX, float runnerZ) const {
@@ -64,6 +96,9 @@ void AutoplayBot::afterLateUpdate(qf::Engine& engine) {
   if (!gm) return;
   if (gm->objectId() != level_) {  // a new level (or the retry of one)
     level_ = gm->objectId();
+    try_ = GameManager::currentLevelIndex == levelNumber_ ? try_ + 1 : 1;
+    levelNumber_ = GameManager::currentLevelIndex;
+    noise_ = noiseSeed(levelNumber_, try_);
     phase_ = Phase::Waiting;
     pressed_ = false;
     frame_ = 0;
@@ -90,6 +125,9 @@ void AutoplayBot::afterLateUpdate(qf::Engine& engine) {
   }
   switch (phase_) {
     case Phase::Waiting:
+      // A tap on the button is applied in the next frame, which shows the button anew before
+      // this hook runs again: one tap a frame buys each step once.
+      if (buysUpgrades_ && tapUpgradeIfPaid(engine)) return;
       if (frame_ >= 10) {  // the first touch starts the run; the finger stays down to steer
         touch(engine, kPress, centre);
         pressed_ = true;

@@ -8,7 +8,14 @@
 // `skill` (0..1) is how well it plays: its reaction delay (up to 20 frames at 0), the error of
 // its aim (up to 2.5 units across), and its tapping rate on the gauge (every 4 frames at 1,
 // every 20 at 0); `gaugeTapEvery` fixes that rate instead, to compare throws at chosen rates.
-// The same level, skill and frame times give the same run.
+// The aim error follows a fixed sequence that restarts from the level number and the try, so a
+// level plays the same whatever the session played before it (a sweep can be cut into pieces)
+// while a retry is not a copy of the lost try. The same level, try, skill and frame times give
+// the same run.
+//
+// With `buysUpgrades` it also spends diamonds like a player who always upgrades: at a level's
+// start, before its first touch, it taps the upgrade panel's button for as long as the button
+// shows that the stored diamonds pay for a step (one tap a frame), then starts the run.
 
 #include <cstdint>
 #include <deque>
@@ -21,11 +28,18 @@
 
 namespace quillfen {
 
+struct AutoplayDesc {
+  /// How well the bot plays, 0..1 (clamped).
+  float skill = 1.0f;
+  /// Frames between taps on the power gauge; 0: the rate follows the skill.
+  int gaugeTapEvery = 0;
+  /// Taps the upgrade button at each level's start while the stored diamonds pay.
+  bool buysUpgrades = false;
+};
+
 class AutoplayBot final : public qf::EngineModule {
  public:
-  /// `skill` 0..1 (clamped); `gaugeTapEvery` > 0: frames between taps on the power gauge
-  /// (0: the rate follows the skill).
-  explicit AutoplayBot(float skill, int gaugeTapEvery = 0);
+  explicit AutoplayBot(const AutoplayDesc& desc);
 
   /// Decides this frame's touches (applied by Input at the next frame).
   void afterLateUpdate(qf::Engine& engine) override;
@@ -34,11 +48,16 @@ class AutoplayBot final : public qf::EngineModule {
   enum class Phase { Waiting, Running, Throwing, Ended };
 
   static void touch(qf::Engine& engine, qf::InputAction action, glm::vec2 at);
+  /// Taps the upgrade button when it shows that a step is paid for; false when it does not.
+  static bool tapUpgradeIfPaid(qf::Engine& engine);
   [[nodiscard]] float bestLane(qf::Engine& engine, float runnerX, float runnerZ) const;
 
   float skill_;
   int gaugeTapEvery_;
+  bool buysUpgrades_;
   qf::ObjectId level_{};  // the GameManager of the level being played (a new level gets a new one)
+  int levelNumber_ = 0;   // and its number, to tell a retry from the next level
+  int try_ = 0;
   Phase phase_ = Phase::Waiting;
   bool pressed_ = false;
   std::int64_t frame_ = 0;         // frames into the level

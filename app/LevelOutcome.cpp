@@ -19,6 +19,7 @@ void LevelOutcome::afterLateUpdate(qf::Engine& engine) {
     reported_ = false;
     stallReported_ = false;
     storedDiamondsAtStart_ = store ? store->get(SettingsKeys::NbDiams) : 0;
+    storedDiamondsAtRun_ = storedDiamondsAtStart_;
     firstFrame_ = frame;
     startTime_ = engine.time().time;
     peakInk_ = 0.0f;
@@ -31,6 +32,8 @@ void LevelOutcome::afterLateUpdate(qf::Engine& engine) {
     onStalled(engine, GameManager::currentLevelIndex, frame - firstFrame_);
   }
   if (!gm) return;
+  // Purchases happen only while the upgrade panel is up, before the first touch.
+  if (!gm->isGameStarted && store) storedDiamondsAtRun_ = store->get(SettingsKeys::NbDiams);
   if (gm->increase && gm->increase->encreModel()) peakInk_ = std::max(peakInk_, gm->increase->encreModel()->amount());
   if (reported_ || !(GameManager::levelCompleted || GameManager::gameOver)) return;
   reported_ = true;
@@ -40,7 +43,10 @@ void LevelOutcome::afterLateUpdate(qf::Engine& engine) {
   f.completed = GameManager::levelCompleted;
   f.score = gm->score;
   f.multiplier = gm->multi;
-  f.diamondsWon = f.completed && store ? store->get(SettingsKeys::NbDiams) - storedDiamondsAtStart_ : 0;
+  f.diamondsStored = store ? store->get(SettingsKeys::NbDiams) : 0;
+  f.diamondsWon = f.completed ? f.diamondsStored - storedDiamondsAtRun_ : 0;
+  f.diamondsSpent = storedDiamondsAtStart_ - storedDiamondsAtRun_;
+  f.power = gm->powerStatBonus;
   f.frame = static_cast<long long>(engine.time().frameCount);
   f.framesPlayed = f.frame - firstFrame_ + 1;
   f.peakInk = peakInk_;

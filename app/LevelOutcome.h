@@ -26,6 +26,12 @@ struct FinishedLevel {
   /// Diamonds the level added to the store: those collected plus the multiplied score (0 for a
   /// lost level, which stores nothing).
   int diamondsWon = 0;
+  /// Diamonds spent on upgrades at the level's start, before its first touch.
+  int diamondsSpent = 0;
+  /// The diamonds stored once the level ended (what the player owns).
+  int diamondsStored = 0;
+  /// The power level the level was played with (after the upgrades bought at its start).
+  float power = 0.0f;
   /// The frame in which the level ended, and the frames the level took.
   long long frame = 0;
   long long framesPlayed = 0;
@@ -53,7 +59,8 @@ class LevelOutcome final : public qf::EngineModule {
 
  private:
   qf::ObjectId watched_{};  // the GameManager of the level being watched (a handle: memory is reused)
-  int storedDiamondsAtStart_ = 0;
+  int storedDiamondsAtStart_ = 0;  // when the level was loaded
+  int storedDiamondsAtRun_ = 0;    // when the run began: after the upgrades bought before it
   long long firstFrame_ = 0;
   double startTime_ = 0.0;  // game time
   float peakInk_ = 0.0f;

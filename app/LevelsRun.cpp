@@ -74,6 +74,9 @@ void installLevelsRun(LevelOutcome& outcome, const LevelsRunDesc& desc) {
     j["multiplier"] = f.multiplier;
     j["diamonds"] = f.diamondsWon;
     j["peakInk"] = f.peakInk;
+    j["power"] = f.power;
+    j["spent"] = f.diamondsSpent;
+    j["bank"] = f.diamondsStored;
     j["frames"] = f.framesPlayed;
     j["wallSeconds"] = f.wallSeconds;
     j["rssKiB"] = residentKiB();

@@ -47,6 +47,7 @@ struct Options {
   bool autoplay = false;        // --autoplay: the bot plays through the input layer
   float autoplaySkill = 1.0f;   // --autoplay-skill
   int autoplayTapEvery = 0;     // --autoplay-tap-every (0: follows the skill)
+  bool autoplayBuy = false;     // --autoplay-buy: the bot also buys upgrades
   std::optional<quillfen::LevelsRunDesc> levels;  // --levels A..B (with --autoplay)
 };
 
@@ -159,6 +160,9 @@ int main(int argc, char** argv) {
   cli.add_option("--autoplay-skill", skillText, "how well the bot plays, 0 to 1 (default 1)")->needs(autoplayOption);
   cli.add_option("--autoplay-tap-every", tapEveryText, "with --autoplay: frames between the bot's taps on the power gauge (default: by skill)")
       ->needs(autoplayOption);
+  cli.add_flag("--autoplay-buy", opt.autoplayBuy,
+               "with --autoplay: the bot taps the upgrade button at a level's start while the stored diamonds pay")
+      ->needs(autoplayOption);
   cli.add_option("--levels", levelsText, "with --autoplay: play levels A..B in one session, one outcome line each")
       ->needs(autoplayOption);
   CLI::Option* mapOption =
@@ -242,7 +246,9 @@ int main(int argc, char** argv) {
     platform.refuseToStart(modules.error() + ". Quillfen is already running; close it first, or play in that window.");
     return 2;
   }
-  if (opt.autoplay) engine.addModule<quillfen::AutoplayBot>(opt.autoplaySkill, opt.autoplayTapEvery);
+  if (opt.autoplay)
+    engine.addModule<quillfen::AutoplayBot>(quillfen::AutoplayDesc{
+        .skill = opt.autoplaySkill, .gaugeTapEvery = opt.autoplayTapEvery, .buysUpgrades = opt.autoplayBuy});
   quillfen::FrameStats* frameStats = opt.stats ? &engine.addModule<quillfen::FrameStats>() : nullptr;
   if (opt.levels)
     if (auto* outcome = engine.module<quillfen::LevelOutcome>()) quillfen::installLevelsRun(*outcome, *opt.levels);

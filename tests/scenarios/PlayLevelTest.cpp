@@ -215,6 +215,48 @@ TEST_F(PlayLevel, TheBotCompletesTheFirstTwentyLevels) {
   EXPECT_EQ(lines.back()["completed"], 20);
 }
 
+// The bot as a player who always upgrades (--autoplay-buy): at a level's start it taps the
+// upgrade button while the stored diamonds pay for a step, never when they do not, and then
+// starts the run. The player's store before and after tells what it bought.
+TEST_F(PlayLevel, TheBuyingBotSpendsWhatTheStoredDiamondsPayAndNoMore) {
+  struct Case {
+    const char* what;
+    int diamonds;
+    float bar;
+    bool buys;
+    int diamondsAfter;
+    float barAfter;
+    int powerAfter;
+  };
+  const Case cases[] = {
+      {"one diamond short of the price", 999, 0.0f, true, 999, 0.0f, 800},
+      {"exactly the price", 1000, 0.0f, true, 0, 0.1f, 800},
+      {"two purchases, change left over", 2500, 0.5f, true, 500, 0.7f, 800},
+      {"a whole power step and one purchase more", 12500, 0.0f, true, 500, 0.1f, 1000},
+      {"buying not asked for", 5000, 0.0f, false, 5000, 0.0f, 800},
+  };
+  const std::string db = (dir / "data" / "settings.db").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir / "data");
+    (void)play(Script{}, 2, dataDir());  // a fresh store
+    int status = 0;
+    (void)qf::test::runCommand("sqlite3 " + db + " \"INSERT OR REPLACE INTO settings (key, kind, value) VALUES ('NbDiams', 0, " +
+                                   std::to_string(c.diamonds) + "), ('PercentLevelup', 1, " + std::to_string(c.bar) + ")\"",
+                               status);
+    ASSERT_EQ(status, 0);
+    const std::string out = qf::test::runProgram(
+        QUILLFEN_BINARY, std::string("--headless --autoplay --frames 240 ") + (c.buys ? "--autoplay-buy " : "") + dataDir(), status);
+    ASSERT_EQ(status, 0) << out;
+    const json j = json::parse(out);
+    EXPECT_EQ(j["stored"]["NbDiams"], c.diamondsAfter) << out;
+    EXPECT_NEAR(j["stored"]["PercentLevelup"].get<float>(), c.barAfter, 1e-5f) << out;
+    EXPECT_EQ(j["stored"]["PowerStatBonus"], c.powerAfter) << out;
+    EXPECT_EQ(j["result"], "playing");
+    EXPECT_GT(j["score"].get<int>(), 20) << "the run started after the purchases";
+  }
+}
+
 // What the bot did, recorded, replays to the same outcome, bit for bit.
 TEST_F(PlayLevel, ARecordedBotRunReplaysToTheSameOutcome) {
   const std::string record = (dir / "bot.json").string();
