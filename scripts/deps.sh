@@ -12,7 +12,7 @@ packages=(
   nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libegl1 libgles2
-  python3-matplotlib clang
+  python3-matplotlib parallel clang  # parallel: scripts/balance-report
   valgrind  # scripts/bench-instructions (callgrind) and bench/support/Valgrind.h
 )
 
