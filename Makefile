@@ -48,7 +48,8 @@ reference: build
 bench: build
 	@bash scripts/bench.sh $(BUILD_DIR)
 
-# The autoplay bot over levels 1..100 at three skills: build/balance/balance.csv and .png.
+# The balance sweep: the autoplay bot over levels 1..1000 at five skills on every core
+# (build/balance/balance.csv and .png); ARGS="--journey" adds the buying players' journeys.
 balance: build
 	@scripts/balance-report --binary $(BUILD_DIR)/app/quillfen --out build/balance $(ARGS)
 

@@ -94,7 +94,13 @@ float AutoplayBot::bestLane(qf::Engine& engine, float runnerX, float runnerZ) co
 void AutoplayBot::afterLateUpdate(qf::Engine& engine) {
   GameManager* gm = GameManager::instance.get();
   if (!gm) return;
+  const glm::vec2 frame(qf::frameSize(engine));
+  const glm::vec2 centre(frame.x * 0.5f, frame.y * 0.3f);
+  constexpr auto kPress = qf::InputAction::Press, kDrag = qf::InputAction::Drag, kRelease = qf::InputAction::Release;
+
   if (gm->objectId() != level_) {  // a new level (or the retry of one)
+    // A level left without ending (the session moved on) may have left the finger down.
+    if (pressed_) touch(engine, kRelease, centre);
     level_ = gm->objectId();
     try_ = GameManager::currentLevelIndex == levelNumber_ ? try_ + 1 : 1;
     levelNumber_ = GameManager::currentLevelIndex;
@@ -105,9 +111,6 @@ void AutoplayBot::afterLateUpdate(qf::Engine& engine) {
     decisions_.clear();
   }
   ++frame_;
-  const glm::vec2 frame(qf::frameSize(engine));
-  const glm::vec2 centre(frame.x * 0.5f, frame.y * 0.3f);
-  constexpr auto kPress = qf::InputAction::Press, kDrag = qf::InputAction::Drag, kRelease = qf::InputAction::Release;
 
   if (GameManager::levelCompleted || GameManager::gameOver) {
     if (phase_ != Phase::Ended) {

@@ -35,19 +35,21 @@ void LevelOutcome::afterLateUpdate(qf::Engine& engine) {
   // Purchases happen only while the upgrade panel is up, before the first touch.
   if (!gm->isGameStarted && store) storedDiamondsAtRun_ = store->get(SettingsKeys::NbDiams);
   if (gm->increase && gm->increase->encreModel()) peakInk_ = std::max(peakInk_, gm->increase->encreModel()->amount());
-  if (reported_ || !(GameManager::levelCompleted || GameManager::gameOver)) return;
+  const bool outOfTime = frameLimit > 0 && frame - firstFrame_ + 1 >= frameLimit;
+  if (reported_ || !(GameManager::levelCompleted || GameManager::gameOver || outOfTime)) return;
   reported_ = true;
   ++finished_;
   FinishedLevel f;
   f.level = GameManager::currentLevelIndex;
   f.completed = GameManager::levelCompleted;
+  f.unfinished = !GameManager::levelCompleted && !GameManager::gameOver;
   f.score = gm->score;
   f.multiplier = gm->multi;
   f.diamondsStored = store ? store->get(SettingsKeys::NbDiams) : 0;
   f.diamondsWon = f.completed ? f.diamondsStored - storedDiamondsAtRun_ : 0;
   f.diamondsSpent = storedDiamondsAtStart_ - storedDiamondsAtRun_;
   f.power = gm->powerStatBonus;
-  f.frame = static_cast<long long>(engine.time().frameCount);
+  f.frame = frame;
   f.framesPlayed = f.frame - firstFrame_ + 1;
   f.peakInk = peakInk_;
   f.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();

@@ -21,6 +21,8 @@ namespace quillfen {
 struct FinishedLevel {
   int level = 0;
   bool completed = false;
+  /// Still running when the frame limit came (neither completed nor lost).
+  bool unfinished = false;
   int score = 0;
   float multiplier = 1.0f;
   /// Diamonds the level added to the store: those collected plus the multiplied score (0 for a
@@ -49,6 +51,10 @@ class LevelOutcome final : public qf::EngineModule {
   /// `stallSeconds` of game time: its level number and the frames it took. 0 turns the watch off.
   std::function<void(qf::Engine&, int level, long long frames)> onStalled;
   double stallSeconds = 0.0;
+  /// A level still running after this many frames is reported as unfinished (0: no limit), so
+  /// that a level that cannot end (a painter fallen off the world never comes to rest) does
+  /// not hold up a session of many levels.
+  long long frameLimit = 0;
 
   void afterLateUpdate(qf::Engine& engine) override;
 

@@ -11,6 +11,7 @@
 #include "LevelOutcome.h"
 #include "OptionValues.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
 #include "engine/services/SettingsStore.h"
 #include "game/common/Saturating.h"
 #include "game/common/SettingsKeys.h"
@@ -40,7 +41,7 @@ long residentKiB() {
 }
 
 struct Tally {
-  int completed = 0, lostTries = 0, skipped = 0, stalled = 0;
+  int completed = 0, lostTries = 0, skipped = 0, stuck = 0, stalled = 0;
   long long frames = 0;
   double wallSeconds = 0.0;
   int diamonds = 0;
@@ -62,13 +63,14 @@ bool parseLevelRange(const std::string& text, LevelsRunDesc& out) {
 }
 
 void installLevelsRun(LevelOutcome& outcome, const LevelsRunDesc& desc) {
+  outcome.frameLimit = desc.maxFrames;
   outcome.onFinished = [desc](qf::Engine& e, const FinishedLevel& f) {
     int& losses = tally.losses[f.level];
     if (!f.completed) ++losses;
-    const bool skip = !f.completed && losses >= desc.tries;
+    const bool skip = !f.completed && !f.unfinished && losses >= desc.tries;
     nlohmann::ordered_json j;
     j["level"] = f.level;
-    j["result"] = f.completed ? "completed" : skip ? "skipped" : "lost";
+    j["result"] = f.completed ? "completed" : f.unfinished ? "stuck" : skip ? "skipped" : "lost";
     j["try"] = f.completed ? losses + 1 : losses;
     j["score"] = f.score;
     j["multiplier"] = f.multiplier;
@@ -87,13 +89,16 @@ void installLevelsRun(LevelOutcome& outcome, const LevelsRunDesc& desc) {
     tally.wallSeconds += f.wallSeconds;
     tally.diamonds += f.diamondsWon;
     if (f.completed) ++tally.completed;
-    if (!f.completed) ++tally.lostTries;
-    if (skip) {
-      ++tally.skipped;
-      // The retry tap reloads the scene, which reads the level from the session's store.
+    if (!f.completed && !f.unfinished) ++tally.lostTries;
+    if (skip) ++tally.skipped;
+    if (f.unfinished) ++tally.stuck;
+    if (skip || f.unfinished) {
+      // The retry tap reloads the scene, which reads the level from the session's store; a
+      // stuck level waits for no tap, so it is reloaded here.
       if (auto* store = e.module<qf::SettingsStore>()) store->set(SettingsKeys::CurrentLevelIndex, saturatingAdd(f.level, 1));
+      if (f.unfinished) e.scenes().load("GameScene");
     }
-    if ((f.completed || skip) && f.level >= desc.last) e.requestQuit(0);
+    if ((f.completed || skip || f.unfinished) && f.level >= desc.last) e.requestQuit(0);
   };
   outcome.stallSeconds = desc.stallSeconds;
   outcome.onStalled = [](qf::Engine& e, int level, long long frames) {
@@ -118,6 +123,7 @@ std::string levelsRunSummary() {
   j["completed"] = tally.completed;
   j["lostTries"] = tally.lostTries;
   j["skipped"] = tally.skipped;
+  j["stuck"] = tally.stuck;
   j["stalled"] = tally.stalled;
   j["diamonds"] = tally.diamonds;
   j["frames"] = tally.frames;

@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--stats", opt.stats, "log frame time, draw calls, objects and triangles every second; a JSON summary at the end");
   cli.add_flag("--no-audio", opt.noAudio, "play without sound, opening no audio device (headless runs never open one)");
   cli.add_flag("--analytics-export", opt.analyticsExport, "print the analytics outbox as JSON lines and exit");
-  std::string skillText, tapEveryText, levelsText, screenText;
+  std::string skillText, tapEveryText, levelsText, levelFramesText, screenText;
   cli.add_option("--screen", screenText, "play on a phone screen of WxH pixels (e.g. 1080x2340; the game renders at 80 % of it)");
   CLI::Option* autoplayOption = cli.add_flag("--autoplay", opt.autoplay, "a bot plays, through the input layer only (touches, drags, taps)");
   cli.add_option("--autoplay-skill", skillText, "how well the bot plays, 0 to 1 (default 1)")->needs(autoplayOption);
@@ -163,8 +163,12 @@ int main(int argc, char** argv) {
   cli.add_flag("--autoplay-buy", opt.autoplayBuy,
                "with --autoplay: the bot taps the upgrade button at a level's start while the stored diamonds pay")
       ->needs(autoplayOption);
-  cli.add_option("--levels", levelsText, "with --autoplay: play levels A..B in one session, one outcome line each")
-      ->needs(autoplayOption);
+  CLI::Option* levelsOption =
+      cli.add_option("--levels", levelsText, "with --autoplay: play levels A..B in one session, one outcome line each")
+          ->needs(autoplayOption);
+  cli.add_option("--level-frames", levelFramesText,
+                 "with --levels: a level still running after N frames is reported as stuck and the session goes on (default: no limit)")
+      ->needs(levelsOption);
   CLI::Option* mapOption =
       cli.add_option("--map", mapText, "build level LEVEL headless and print its map as JSON (designer's tool)");
   cli.add_flag("--text", opt.mapText, "with --map: print the track as a grid, one letter a tile, row 0 at the bottom")
@@ -204,6 +208,11 @@ int main(int argc, char** argv) {
     quillfen::LevelsRunDesc desc;
     if (!quillfen::parseLevelRange(levelsText, desc)) return usage("--levels must be A..B, whole numbers from 1 with A <= B");
     if (!levelText.empty()) return usage("--levels and --level cannot be used together");
+    if (!levelFramesText.empty()) {
+      const auto n = quillfen::wholeNumber(levelFramesText, 1, kIntMax);
+      if (!n) return usage("--level-frames must be a whole number from 1");
+      desc.maxFrames = *n;
+    }
     opt.levels = desc;
     opt.level = desc.first;  // the session's progress lives in memory, from level A
     if (framesText.empty()) opt.frames = kIntMax;  // until the last level ends

@@ -54,7 +54,8 @@ def win_rates(rows, block, first):
 
 
 def ended(rows):
-    """The last row of each level: completed, or skipped after its lost tries."""
+    """The last row of each level: completed, skipped after its lost tries, or stuck (it did not
+    end in the frames a level may take)."""
     return [r for r in rows if r["result"] != "lost"]
 
 
@@ -99,7 +100,7 @@ def sweep_sheet(rows, first, last, path):
         bank.plot(xs, ys, color=f"C{i}", label=f"skill {skill:g}")
         completed = [r for r in runs if r["result"] == "completed"]
         totals.append([f"{skill:g}", f"{len(completed)}", f"{sum(r['result'] == 'skipped' for r in runs)}",
-                       f"{sum(r['result'] != 'completed' for r in runs)}",
+                       f"{sum(r['result'] == 'stuck' for r in runs)}", f"{sum(r['result'] != 'completed' for r in runs)}",
                        f"{sum(r['multiplier'] for r in completed) / max(1, len(completed)):.2f}",
                        f"{gathered:,}"])
     _step_lines(bank, max((max(line.get_ydata(), default=0) for line in bank.get_lines()), default=0), first)
@@ -114,7 +115,8 @@ def sweep_sheet(rows, first, last, path):
     table.set_title(f"Levels {first} to {last}, no purchases", fontsize=10)
     if totals:
         t = table.table(cellText=totals, loc="upper center",
-                         colLabels=["skill", "completed", "skipped", "lost tries", "mean multiplier", "diamonds"])
+                         colLabels=["skill", "completed", "skipped", "stuck", "tries not won", "mean multiplier",
+                                    "diamonds"])
         t.auto_set_font_size(False)
         t.set_fontsize(9)
         t.scale(1, 1.6)

@@ -22,7 +22,7 @@ class RunFailed(RuntimeError):
 @dataclass
 class RunStats:
     wall_seconds: float = 0.0
-    levels: int = 0              # levels that ended for good (completed or skipped)
+    levels: int = 0              # levels that ended for good (completed, skipped or stuck)
     tries: int = 0               # every try, lost ones included
     frames: int = 0              # frames simulated
     hosts: list = field(default_factory=list)  # where pieces ran (':' is this machine)
@@ -96,11 +96,13 @@ def parallel_command(binary, pieces_file, joblog, jobs=None, hosts=None):
 
 def run(pieces, binary, workdir, jobs=None, hosts=None, stream=sys.stderr):
     """Plays `pieces` and returns (their level lines, one list a piece in the order of `pieces`,
-    and the RunStats). The game's log and parallel's messages go to `workdir`/parallel.log.
-    Raises RunFailed when a piece fails or parallel cannot run."""
+    and the RunStats). The game's log and parallel's messages go to `workdir`/parallel.log, and
+    every line of the pieces, as it comes, to `workdir`/lines.txt (what a run that failed or was
+    stopped had gathered). Raises RunFailed when a piece fails or parallel cannot run."""
     workdir = pathlib.Path(workdir)
     workdir.mkdir(parents=True, exist_ok=True)
     pieces_file, joblog, log_file = workdir / "pieces.tsv", workdir / "joblog.tsv", workdir / "parallel.log"
+    lines_file = workdir / "lines.txt"
     with open(pieces_file, "w") as f:
         for i, p in enumerate(pieces):
             f.write(f"{i}\t{p.skill:g}\t{p.level_range}\t{'true' if p.buys else 'false'}\n")
@@ -112,7 +114,7 @@ def run(pieces, binary, workdir, jobs=None, hosts=None, stream=sys.stderr):
     progress = Progress(pieces, stream)
     progress.show()
     started = time.monotonic()
-    with open(log_file, "w") as log:
+    with open(log_file, "w") as log, open(lines_file, "w") as gathered:
         try:
             proc = subprocess.Popen(parallel_command(binary, pieces_file, joblog, jobs, hosts),
                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True)
@@ -120,6 +122,7 @@ def run(pieces, binary, workdir, jobs=None, hosts=None, stream=sys.stderr):
             raise RunFailed("GNU parallel is not installed (scripts/deps.sh installs it)") from None
         with proc:
             for line in proc.stdout:
+                gathered.write(line)
                 tag, _, text = line.rstrip("\n").partition("\t")
                 try:
                     i, record = int(tag), json.loads(text)

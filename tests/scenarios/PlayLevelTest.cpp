@@ -215,6 +215,26 @@ TEST_F(PlayLevel, TheBotCompletesTheFirstTwentyLevels) {
   EXPECT_EQ(lines.back()["completed"], 20);
 }
 
+// A level that does not end in time (here: 300 frames, long before any finish) is reported as
+// stuck, and the session goes on to the next level instead of waiting for ever.
+TEST_F(PlayLevel, ASessionGoesOnPastALevelThatDoesNotEnd) {
+  int status = 0;
+  const std::string out = qf::test::runProgram(QUILLFEN_BINARY, "--headless --autoplay --levels 4..5 --level-frames 300", status);
+  ASSERT_EQ(status, 0) << out;
+  std::vector<json> lines;
+  for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(json::parse(out.substr(at, end - at)));
+  ASSERT_EQ(lines.size(), 3u) << out;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(lines[static_cast<std::size_t>(i)]["level"], 4 + i);
+    EXPECT_EQ(lines[static_cast<std::size_t>(i)]["result"], "stuck");
+    EXPECT_EQ(lines[static_cast<std::size_t>(i)]["frames"], 300);
+    EXPECT_GT(lines[static_cast<std::size_t>(i)]["score"].get<int>(), 20) << "the next level was played, not left waiting";
+  }
+  EXPECT_EQ(lines[2]["stuck"], 2);
+  EXPECT_EQ(lines[2]["completed"], 0);
+}
+
 // The bot as a player who always upgrades (--autoplay-buy): at a level's start it taps the
 // upgrade button while the stored diamonds pay for a step, never when they do not, and then
 // starts the run. The player's store before and after tells what it bought.
