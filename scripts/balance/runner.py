@@ -14,6 +14,9 @@ import sys
 import time
 
 
+LEVEL_FRAMES = 7200  # a level takes the bot about 2,400 frames
+
+
 class RunFailed(RuntimeError):
     """A piece did not finish, or the runner could not be started; the message says which and
     where its log is."""
@@ -88,9 +91,11 @@ def parallel_command(binary, pieces_file, joblog, jobs=None, hosts=None):
         cmd += ["--jobs", str(jobs)]
     if hosts is not None:
         cmd += ["--sshloginfile", str(hosts)]
-    # Explicit options throughout, so that a piece does not depend on the game's defaults.
+    # Explicit options throughout, so that a piece does not depend on the game's defaults. A
+    # level that does not end in three times what a level takes is reported stuck and the piece
+    # goes on.
     cmd += ["-q", str(binary), "--headless", "--fps", "60", "--autoplay", "--autoplay-skill", "{2}",
-            "--levels", "{3}", "--autoplay-buy={4}"]
+            "--levels", "{3}", "--autoplay-buy={4}", "--level-frames", str(LEVEL_FRAMES)]
     return cmd
 
 
