@@ -115,8 +115,7 @@ def sweep_sheet(rows, first, last, path):
     table.set_title(f"Levels {first} to {last}, no purchases", fontsize=10)
     if totals:
         t = table.table(cellText=totals, loc="upper center",
-                         colLabels=["skill", "completed", "skipped", "stuck", "tries not won", "mean multiplier",
-                                    "diamonds"])
+                         colLabels=["skill", "won", "skipped", "stuck", "lost tries", "mean ×", "diamonds"])
         t.auto_set_font_size(False)
         t.set_fontsize(9)
         t.scale(1, 1.6)

@@ -90,7 +90,8 @@ class Sweeps(unittest.TestCase):
         rows = list(csv.DictReader(io.StringIO(self.csv_of("one").decode())))
         ended = [(r["skill"], int(r["level"])) for r in rows if r["result"] != "lost"]
         self.assertEqual(ended, [(s, lv) for s in ("1", "0.2") for lv in (1, 2, 3)])
-        self.assertIn(("0.2", "2", "lost", "2"), [(r["skill"], r["level"], r["result"], r["try"]) for r in rows])
+        self.assertIn(("0.2", "2", "lost", "2"), [(r["skill"], r["level"], r["result"], r["try"]) for r in rows],
+                      "the weak bot loses level 2 twice (after a change of tuning, pick levels where it loses)")
         summary = json.loads((self.tmp / "one" / "summary.json").read_text())
         self.assertEqual((summary["pieces"], summary["levelsPlayed"]), (2, 6))
         self.assertIn("levels/s", self.one.stderr)
