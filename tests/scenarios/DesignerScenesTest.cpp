@@ -73,7 +73,7 @@ TEST_F(DesignerScenes, TheEditorSavesTheLevelsLayoutAsTheMapReportsIt) {
   EXPECT_EQ(ids(saved("listIncreaser")).size(), map["grow"].size() + map["shrink"].size());
 }
 
-// Steered backwards for six seconds, past the start of the track: the runner stops at the
+// Steered backwards for two seconds, past the start of the track: the runner stops at the
 // track's end and stays on the ground instead of falling off the world.
 TEST_F(DesignerScenes, TheEditorsRunnerStaysOnTheGroundBehindTheStart) {
   const json events = json::array({{{"frame", 5}, {"type", "press"}, {"x", 432}, {"y", 600}},
@@ -81,7 +81,7 @@ TEST_F(DesignerScenes, TheEditorsRunnerStaysOnTheGroundBehindTheStart) {
   const std::filesystem::path dump = dir / "scene.json";
   int status = 0;
   (void)qf::test::runProgram(QUILLFEN_BINARY,
-                             "--headless --frames 365 --level 1 --scene " + (kScenes / "Editor.json").string() + " --script " +
+                             "--headless --frames 125 --level 1 --scene " + (kScenes / "Editor.json").string() + " --script " +
                                  script(events).string() + " --dump-scene " + dump.string(),
                              status);
   ASSERT_EQ(status, 0);

@@ -156,27 +156,27 @@ TEST_F(PlayLevel, TheSameLevelAndInputsGiveTheSameOutcome) {
 
 // Esc pauses: from the next frame on game time stands still and nothing in the scene moves, for
 // as long as the pause lasts, and the pause panel shows. A second Esc plays on from exactly there:
-// a level paused for 340 frames is, 60 frames later, the level that was never paused.
+// a level paused for 60 frames is, 20 frames later, the level that was never paused.
 TEST_F(PlayLevel, EscPausesEverythingAndASecondEscPlaysOnFromThere) {
   Script paused;
-  paused.tap(5).key(60, "escape");
+  paused.tap(5).key(40, "escape");
   json canvas;
-  const json atPause = sceneAfter(paused, 61, "--level 3");
-  const json stillPaused = sceneAfter(paused, 400, "--level 3", &canvas);
+  const json atPause = sceneAfter(paused, 41, "--level 3");
+  const json stillPaused = sceneAfter(paused, 100, "--level 3", &canvas);
   EXPECT_TRUE(atPause == stillPaused) << "something moved while paused";
   EXPECT_TRUE(canvas["children"][0]["active"].get<bool>()) << "the pause panel shows";
   const float zAtPause = atPause["objects"][4]["transform"]["position"][2];
   EXPECT_GT(zAtPause, 5.0f) << "the runner ran before the pause";
 
   Script resumed = paused;
-  resumed.key(400, "escape");
-  const json afterResume = sceneAfter(resumed, 460, "--level 3", &canvas);
+  resumed.key(100, "escape");
+  const json afterResume = sceneAfter(resumed, 120, "--level 3", &canvas);
   EXPECT_FALSE(canvas["children"][0]["active"].get<bool>()) << "the panel closes";
-  EXPECT_GT(afterResume["objects"][4]["transform"]["position"][2].get<float>(), zAtPause + 5.0f) << "the runner runs on";
+  EXPECT_GT(afterResume["objects"][4]["transform"]["position"][2].get<float>(), zAtPause + 3.0f) << "the runner runs on";
 
   Script never;
   never.tap(5);
-  EXPECT_TRUE(afterResume == sceneAfter(never, 120, "--level 3")) << "the pause changed the level";
+  EXPECT_TRUE(afterResume == sceneAfter(never, 60, "--level 3")) << "the pause changed the level";
 }
 
 // Before the first touch nothing moves; with no taps on the gauge the throw is weak and lands

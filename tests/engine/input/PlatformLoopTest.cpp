@@ -1,4 +1,5 @@
-// The windowed loop: closing ends it, losing the focus stops game time.
+// The windowed loop: closing ends it, losing the focus pauses the game, F11 and Alt+Enter switch
+// full screen.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -85,8 +86,37 @@ TEST_F(PlatformLoopTest, LosingTheFocusStopsGameTime) {
   EXPECT_GE(SDL_GetTicks64() - start, 300u) << "the loop waited in the background";
   for (float dt : input->recorded().frameTimes) EXPECT_LT(dt, 0.05f) << "no frame took the background time";
   EXPECT_LT(engine.time().time, 0.25) << "game time did not run while away";
+  EXPECT_TRUE(engine.paused()) << "back, the game waits under its pause panel";
   SDL_RemoveTimer(guard);
   SDL_QuitSubSystem(SDL_INIT_TIMER);
+}
+
+void postKey(SDL_Keycode key, Uint16 mod) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+TEST_F(PlatformLoopTest, F11AndAltEnterSwitchFullScreen) {
+  ASSERT_FALSE(window->fullScreen());
+  hook->fn = [](std::uint64_t frame) {
+    if (frame == 1) postKey(SDLK_F11, KMOD_NONE);
+    if (frame == 3) postKey(SDLK_RETURN, KMOD_LALT);
+    if (frame == 4) postKey(SDLK_RETURN, KMOD_NONE);  // Enter alone is a key like any other
+  };
+  bool seen[6] = {};
+  PlatformLoop loop(engine, *window, input);
+  for (std::uint64_t frame = 1; frame <= 5; ++frame) {
+    loop.run(PlatformLoopDesc{.frames = 1});
+    seen[frame] = window->fullScreen();
+  }
+  EXPECT_FALSE(seen[1]) << "the key arrives in the next frame";
+  EXPECT_TRUE(seen[2]);
+  EXPECT_TRUE(seen[3]);
+  EXPECT_FALSE(seen[4]);
+  EXPECT_FALSE(seen[5]);
 }
 
 }  // namespace
