@@ -50,7 +50,9 @@ std::string read(const fs::path& p) {
 class PlatformRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("qf-platform-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // The process id too: other builds on the machine may run the same test at the same time.
+    dir = fs::temp_directory_path() / ("qf-platform-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
