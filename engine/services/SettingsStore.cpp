@@ -367,10 +367,8 @@ std::int32_t SettingsStore::get(const IntSetting& setting) const {
   if (!s.hasFile) return *v;  // what the program put in itself (tools, tests)
   const std::int32_t clamped = std::clamp(*v, setting.min, setting.max);
   if (clamped != *v)
-    warn("range\n" + std::string(setting.key), "\"" + std::string(setting.key) + "\" holds " + std::to_string(*v) +
-                                                    ", outside " + std::to_string(setting.min) + " to " +
-                                                    std::to_string(setting.max) + "; it reads as " +
-                                                    std::to_string(clamped));
+    warn("range\n" + std::string(setting.key), fmt::format("\"{}\" holds {}, outside {} to {}; it reads as {}",
+                                                            setting.key, *v, setting.min, setting.max, clamped));
   return clamped;
 }
 
@@ -384,10 +382,8 @@ float SettingsStore::get(const FloatSetting& setting) const {
   if (!s.hasFile) return *v;  // what the program put in itself (tools, tests)
   const float clamped = std::clamp(*v, setting.min, setting.max);
   if (clamped != *v)
-    warn("range\n" + std::string(setting.key), "\"" + std::string(setting.key) + "\" holds " + std::to_string(*v) +
-                                                    ", outside " + std::to_string(setting.min) + " to " +
-                                                    std::to_string(setting.max) + "; it reads as " +
-                                                    std::to_string(clamped));
+    warn("range\n" + std::string(setting.key), fmt::format("\"{}\" holds {}, outside {} to {}; it reads as {}",
+                                                            setting.key, *v, setting.min, setting.max, clamped));
   return clamped;
 }
 
