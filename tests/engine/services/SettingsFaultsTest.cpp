@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include "engine/core/Engine.h"
+#include "engine/services/AnalyticsClient.h"
 #include "engine/services/SettingsStore.h"
 #include "tests/engine/services/TempFolder.h"
 
@@ -456,6 +457,30 @@ TEST(SettingsFullDisk, AFullDiskIsNotDamageThePlayerPlaysOnAndTheStoreSavesOnceT
   EXPECT_EQ(reopened->getInt("CurrentLevelIndex", 1), 9);
   EXPECT_EQ(reopened->getInt("NbDiams", 0), 6200);
   EXPECT_FALSE(hasBrokenFile(dir.path()));
+}
+
+// The analytics outbox on a full disk is kept where it is (never set aside as broken), and this
+// session's events go on in memory: the outbox never stands in the game's way.
+TEST(SettingsFullDisk, TheOutboxIsKeptAndItsEventsGoOnInMemory) {
+  TempFolder dir;
+  SmallDisk disk(dir.path());
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.why() << "); needs root with mount rights";
+  const auto outbox = dir / "analytics.db";
+  {
+    AnalyticsClient earlier(AnalyticsDesc{.outboxFile = outbox});
+    earlier.initialize();
+    ASSERT_TRUE(earlier.addProgressionEvent(ProgressionStatus::Start, "lvl", "4"));
+  }
+  disk.fill();
+  LogCapture log;
+  AnalyticsClient client(AnalyticsDesc{.outboxFile = outbox});
+  client.initialize();
+  EXPECT_TRUE(client.addProgressionEvent(ProgressionStatus::Complete, "lvl", "4", 120));
+  EXPECT_FALSE(hasBrokenFile(dir.path())) << log.text();
+  const auto events = client.events();
+  ASSERT_EQ(events.size(), 2u) << "the earlier events are read, this session's kept";
+  EXPECT_EQ(events.back().status, ProgressionStatus::Complete);
+  EXPECT_LE(log.lines(), 1) << log.text();
 }
 
 // ---- one store, one session ----------------------------------------------------------------
