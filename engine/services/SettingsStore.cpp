@@ -131,7 +131,14 @@ struct SettingsStore::State {
     if (!readFile) {
       // This session could not read the file at its start, so its values were made without the
       // player's progress: they may go into an empty file, never over one that holds progress.
-      if (connection->execAndGet("SELECT count(*) FROM settings").getInt() > 0) {
+      int rows = 1;
+      try {
+        rows = connection->execAndGet("SELECT count(*) FROM settings").getInt();
+      } catch (const std::exception& e) {
+        saveFailed(e.what());
+        return false;
+      }
+      if (rows > 0) {
         spdlog::warn("settings store {}: it holds progress this session could not read at its start; it is left as "
                      "it is, and this session's changes are not saved",
                      file.string());
@@ -262,7 +269,11 @@ Result<SettingsStore> SettingsStore::open(const fs::path& file) {
   state->file = file;
   state->hasFile = true;
   state->readFile = true;
-  state->loadRows(*db.value());
+  try {
+    state->loadRows(*db.value());
+  } catch (const std::exception& e) {
+    return Error{file.string() + ": cannot read its values: " + e.what()};
+  }
   state->db = std::move(db.value());
   sqlite3_busy_timeout(state->db->getHandle(), 0);
   state->identity = fileIdentity(file);
