@@ -1,6 +1,5 @@
 #include "engine/core/OperationCall.h"
 
-#include <charconv>
 #include <typeindex>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StdCompat.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace qf {
@@ -25,7 +25,7 @@ OperationArg operationArgFromText(std::size_t argKind, std::string_view text) {
     }
     case 3: {
       float v = 0.0f;
-      std::from_chars(text.data(), text.data() + text.size(), v);
+      fromChars(text.data(), text.data() + text.size(), v);
       return v;
     }
     case 4:

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/StdCompat.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace qf {
@@ -392,14 +392,14 @@ GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyStat
   copy.transform_.setLocalPose(src.transform_.localPosition(), src.transform_.localRotation(),
                                src.transform_.localScale());
   copy.activeSelf_ = src.activeSelf_;
-  state.ids.emplace_back(std::bit_cast<std::uint64_t>(src.objectId()), &copy);
+  state.ids.emplace_back(bitCast<std::uint64_t>(src.objectId()), &copy);
   copy.components_.reserve(src.components_.size());
   for (const auto& c : src.components_) {
     const Component& component = *c;
     const TypeInfo* info = TypeRegistry::global().find(typeid(component));
     QF_ASSERT(info, "copying a component whose type is not registered");
     Component& attached = copy.attachComponent(info->clone(*c));
-    state.ids.emplace_back(std::bit_cast<std::uint64_t>(c->objectId()), &attached);
+    state.ids.emplace_back(bitCast<std::uint64_t>(c->objectId()), &attached);
     if (info->schema.hasRefs()) state.withRefs.emplace_back(&attached, &info->schema);
   }
   if (const std::size_t kids = src.childCount(); kids > 0) copy.children_.reserve(kids);
@@ -415,7 +415,7 @@ GameObject& Scene::copyTree(const GameObject& original, GameObject* parent) {
   if (state.withRefs.empty()) return copy;
   std::sort(state.ids.begin(), state.ids.end());
   auto remap = [&state](ObjectId id) -> ObjectId {
-    const std::uint64_t key = std::bit_cast<std::uint64_t>(id);
+    const std::uint64_t key = bitCast<std::uint64_t>(id);
     const auto it = std::lower_bound(state.ids.begin(), state.ids.end(), key,
                                      [](const auto& entry, std::uint64_t k) { return entry.first < k; });
     return it != state.ids.end() && it->first == key ? it->second->objectId() : id;

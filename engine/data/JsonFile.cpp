@@ -1,12 +1,13 @@
 #include "engine/data/JsonFile.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <functional>
 #include <system_error>
 #include <vector>
+
+#include "engine/core/StdCompat.h"
 
 namespace qf {
 
@@ -127,7 +128,7 @@ Error contentError(const std::string& display, const std::string& pointer, std::
 
 Json jsonFloat(float value) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  auto [end, ec] = toChars(buf, buf + sizeof buf, value);
   if (ec != std::errc{}) return static_cast<double>(value);
   *end = '\0';
   // The shortest float text read as a double prints back as that same text, and reading it as
