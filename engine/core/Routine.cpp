@@ -18,26 +18,29 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
-std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+bool Routine::await_suspend(Handle parent) noexcept {
   promise_type& child = handle_.promise();
   child.state = parent.promise().state;
   child.continuation = parent;
   if (child.state) child.state->current = handle_;
-  return handle_;
+  handle_.resume();
+  // Ended without waiting: the parent goes on at once, as if it had never suspended.
+  return !handle_.done();
 }
 
 void Routine::await_resume() const {
   if (handle_ && handle_.promise().error) std::rethrow_exception(handle_.promise().error);
 }
 
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+void Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+  // A sub-routine hands the turn back to its parent: to the parent's co_await when it ended
+  // there, else to the scheduler, which resumes `current` next.
   promise_type& p = h.promise();
   if (p.continuation) {
     if (p.state) p.state->current = p.continuation;
-    return p.continuation;
+    return;
   }
   if (p.state) p.state->finished = true;
-  return std::noop_coroutine();
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {

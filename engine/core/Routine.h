@@ -14,8 +14,14 @@
 // this one and continues when it ends. A routine ends when it returns, when it is stopped through
 // its handle, or when its owner behaviour is destroyed, its object deactivated or its scene
 // unloaded; an exception that escapes it ends it and is logged.
+//
+// Control passes between a routine and its sub-routines by plain resumes and returns, never by
+// handing one coroutine to the next from await_suspend: that hand-over compiles to tail calls,
+// which WebAssembly only has as an extension that older phone browsers lack. A sub-routine is
+// resumed inside the parent's co_await; when it ends after a wait, it only suspends, and the
+// scheduler resumes the parent in the same turn.
 
-#include <coroutine>
+#include "engine/core/StdCompat.h"
 #include <cstdint>
 #include <exception>
 
@@ -38,7 +44,7 @@ class [[nodiscard]] Routine {
 
   struct FinalAwaiter {
     bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(Handle h) noexcept;
+    void await_suspend(Handle h) noexcept;
     void await_resume() const noexcept {}
   };
 
@@ -67,7 +73,8 @@ class [[nodiscard]] Routine {
 
   // Awaiting a routine runs it as a sub-routine of the awaiting one.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-  std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  /// Runs the sub-routine up to its first wait; true (the parent waits too) unless it ended.
+  bool await_suspend(Handle parent) noexcept;
   void await_resume() const;
 
  private:

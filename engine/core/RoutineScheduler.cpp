@@ -41,7 +41,9 @@ RoutineHandle RoutineScheduler::start(Routine routine, Behaviour& owner) {
 void RoutineScheduler::resume(RoutineState& s) {
   s.running = true;
   s.wait = RoutineState::Wait::None;
-  s.current.resume();
+  // One turn runs until the routine waits or ends: a sub-routine that ends hands `current` back
+  // to its parent, which then goes on in this same turn.
+  while (!s.finished && s.wait == RoutineState::Wait::None) s.current.resume();
   s.running = false;
   if (s.finished) {
     auto& p = s.root.handle_.promise();

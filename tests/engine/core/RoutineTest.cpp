@@ -28,6 +28,21 @@ struct Host : Behaviour {
     co_await everyFrame(2);
     marks.push_back(2000);
   }
+  Routine instant() { co_return; }
+  // Sub-routines three deep, each marking the frame it goes on in after the one below ended.
+  Routine deep(int depth) {
+    if (depth == 0) {
+      co_await nextFrame();
+      marks.push_back(engine().time().frameCount);
+      co_return;
+    }
+    co_await deep(depth - 1);
+    marks.push_back(engine().time().frameCount);
+  }
+  Routine manyInstant(int n) {
+    for (int i = 0; i < n; ++i) co_await instant();
+    marks.push_back(engine().time().frameCount);
+  }
 };
 
 class Routines : public ::testing::Test {
@@ -82,6 +97,21 @@ TEST_F(Routines, SubRoutinesRunInsideTheirCaller) {
   host->startRoutine(host->nested());
   w.step(3);
   EXPECT_EQ(host->marks, (std::vector<std::uint64_t>{1000, 0, 1, 2000}));
+}
+
+TEST_F(Routines, ACallerGoesOnInTheFrameItsSubRoutineEnds) {
+  host->startRoutine(host->deep(3));
+  w.step(2);
+  EXPECT_EQ(host->marks, (std::vector<std::uint64_t>{1, 1, 1, 1}));
+  EXPECT_EQ(w.engine.routines().runningCount(), 0u);
+}
+
+TEST_F(Routines, SubRoutinesThatNeverWaitTakeNoStackEach) {
+  // Handing control back and forth between a caller and its sub-routines is plain resumes and
+  // returns: a routine awaiting a great many sub-routines in a row must not grow the stack.
+  host->startRoutine(host->manyInstant(200000));
+  EXPECT_EQ(host->marks, (std::vector<std::uint64_t>{0}));
+  EXPECT_EQ(w.engine.routines().runningCount(), 0u);
 }
 
 TEST_F(Routines, StopByHandleEndsItAndStoppingTwiceIsHarmless) {
