@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Schema.h"
+#include "engine/services/Random.h"
 #include "game/control/GameManager.h"
 #include "game/generation/LevelMap.h"
 #include "game/generation/PlaqueGenerator.h"
@@ -36,9 +38,14 @@ void BreakableWallPlacer::update() {
     candidates.push_back(row);
   }
 
-  // The level's own draws: its number spread over 32 bits (unsigned, so any number wraps).
+  // The level's own draws: its number spread over 32 bits (unsigned, so any number wraps). The
+  // candidates are put in a random order by Fisher-Yates with the engine's fixed int mapping:
+  // mt19937's raw outputs are the same everywhere, std::shuffle's use of them is not.
   std::mt19937 draws(static_cast<std::uint32_t>(GameManager::currentLevelIndex) * 2654435761u + 97u);
-  std::shuffle(candidates.begin(), candidates.end(), draws);
+  for (std::size_t i = candidates.size(); i > 1; --i) {
+    const auto j = static_cast<std::size_t>(qf::Random::mapInt(static_cast<std::uint32_t>(draws()), 0, static_cast<std::int32_t>(i)));
+    std::swap(candidates[i - 1], candidates[j]);
+  }
   for (int row : candidates) {
     if (static_cast<int>(rows_.size()) >= count) break;
     if (std::any_of(rows_.begin(), rows_.end(), [&](int r) { return std::abs(r - row) < minGap; })) continue;

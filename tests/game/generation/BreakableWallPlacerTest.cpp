@@ -68,4 +68,11 @@ TEST_P(WallPlacement, TwoWallsOnFreeRowsApartTheSameEveryTime) {
 INSTANTIATE_TEST_SUITE_P(Levels, WallPlacement, ::testing::Values(1, 2, 3, 1000, -7),
                          qf::test::CaseName{});
 
+// The rows follow from the level number alone, with no standard library's shuffle or
+// distribution in between: the same rows under every standard library (the web build's too).
+TEST(WallPlacementRows, AreFixedByTheLevelNumberOnEveryPlatform) {
+  const std::pair<int, std::vector<int>> expected[] = {{1, {37, 99}}, {2, {20, 71}}, {3, {74, 101}}};
+  for (const auto& [level, rows] : expected) EXPECT_EQ(build(level, true).rows, rows) << "level " << level;
+}
+
 }  // namespace
