@@ -17,6 +17,11 @@
 
 namespace qf {
 
+std::string fontFile(bool bold, const std::string& assetsDir) {
+  const std::string dir = assetsDir.empty() ? std::string(QF_BUILD_TREE_ASSETS_DIR) : assetsDir;
+  return dir + (bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
+}
+
 RenderWorld* RenderWorld::of(Engine& engine) {
   Renderer* r = engine.module<Renderer>();
   return r ? &r->world() : nullptr;

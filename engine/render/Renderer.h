@@ -42,6 +42,10 @@ class GlyphAtlas;
 class Window;
 
 /// Renderer settings.
+/// The text font shipped in an assets folder: `assetsDir`/fonts/DejaVuSans.ttf (or -Bold.ttf);
+/// an empty `assetsDir` means the build tree's assets.
+[[nodiscard]] std::string fontFile(bool bold, const std::string& assetsDir = {});
+
 struct RendererDesc {
   /// Multisample count (0 or 1: off); lowered to what the GL offers.
   int msaaSamples = 4;
@@ -56,9 +60,10 @@ struct RendererDesc {
   float sunIntensity = 0.5f;
   Color ambientColor{1.0f, 1.0f, 1.0f, 1.0f};
   float ambientIntensity = 0.62f;
-  /// Fonts for overlay and scene text.
-  std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  /// Fonts for overlay and scene text (TrueType files). The defaults are the fonts shipped in the
+  /// build tree's assets; a program that found its assets elsewhere passes fontFile() of them.
+  std::string regularFont = fontFile(false);
+  std::string boldFont = fontFile(true);
   /// Shows each frame in the window after drawing it (off: draw offscreen only, e.g. tests).
   bool present = true;
 };

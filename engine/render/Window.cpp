@@ -104,12 +104,15 @@ bool Window::handleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT_CLOSE:
       closeRequested_ = true;
       return true;
+    // A web page's hidden tab arrives as a hidden window.
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
       focused_ = false;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
       focused_ = true;
       break;
     default:

@@ -62,7 +62,7 @@ class Window {
   /// Updates the window state from an event (F11 and Alt+Enter switch full screen): returns true
   /// when the event asks the program to end (closing the window, or a quit request).
   bool handleEvent(const SDL_Event& event);
-  /// False after the window lost the focus or was minimised, until it comes back.
+  /// False after the window lost the focus, was minimised or hidden, until it comes back.
   [[nodiscard]] bool focused() const { return focused_; }
   [[nodiscard]] bool closeRequested() const { return closeRequested_; }
 
