@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -78,7 +82,8 @@ int Platform::attachRenderer(qf::Engine& engine) {
   }
   window_ = std::move(window.value());
   if (!display) display = &engine.addModule<qf::Display>();
-  renderer_ = &engine.addModule<qf::Renderer>(*window_);
+  renderer_ = &engine.addModule<qf::Renderer>(
+      *window_, qf::RendererDesc{.regularFont = qf::fontFile(false, options_.assetsDir), .boldFont = qf::fontFile(true, options_.assetsDir)});
   display->setMaxFrameSide(renderer_->maxFrameSide());
   // On a desktop the device's screen is the largest phone-shaped (9:19.5) portrait frame that
   // fits the display, with room for the window's frame and the desktop's bars; the window opens
@@ -110,11 +115,17 @@ void Platform::openAudio(qf::Engine& engine, const std::filesystem::path& sounds
   Sounds::setUp(engine);
 }
 
-std::int64_t Platform::run(qf::Engine& engine, std::int64_t frames, double fps) {
+int Platform::run(qf::Engine& engine, std::int64_t frames, double fps, const std::function<int()>& ended) {
   const float fixedDt = static_cast<float>(1.0 / fps);
   if (window_) {
     qf::PlatformLoop loop(engine, *window_, input_);
-    return loop.run(qf::PlatformLoopDesc{.frames = frames});
+#ifdef __EMSCRIPTEN__
+    loop.runEachAnimationFrame(qf::PlatformLoopDesc{.frames = frames},
+                               [ended](std::int64_t) { emscripten_force_exit(ended()); });
+#else
+    loop.run(qf::PlatformLoopDesc{.frames = frames});
+    return ended();
+#endif
   }
   // Without a frame count: a script's length, else until the level ends (lost, or its popup
   // done), within a bound for a level nobody plays.
@@ -122,12 +133,11 @@ std::int64_t Platform::run(qf::Engine& engine, std::int64_t frames, double fps) 
   const bool untilLevelEnds = frames < 0 && !(script && script->length() > 0);
   if (frames < 0) frames = untilLevelEnds ? static_cast<std::int64_t>(kHeadlessLevelBoundSeconds * fps) : static_cast<std::int64_t>(script->length());
   const LevelOutcome* outcome = engine.module<LevelOutcome>();
-  std::int64_t ran = 0;
-  for (; ran < frames && !engine.quitRequested(); ++ran) {
+  for (std::int64_t ran = 0; ran < frames && !engine.quitRequested(); ++ran) {
     if (untilLevelEnds && outcome && outcome->finishedCount() > 0) break;
     engine.step(input_ ? input_->frameTimeFor(engine.time().frameCount + 1, fixedDt) : fixedDt);
   }
-  return ran;
+  return ended();
 }
 
 void Platform::refuseToStart(const std::string& message) const {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,8 @@ struct PlatformOptions {
   int screenWidth = 0, screenHeight = 0;
   /// Headless: build every frame's draw list anyway (without drawing), to count draw calls.
   bool countDraws = false;
+  /// The assets folder the program found (its fonts are drawn with); empty: the build tree's.
+  std::string assetsDir;
 };
 
 class Platform {
@@ -63,9 +66,11 @@ class Platform {
 
   /// Runs `frames` frames at `fps` when headless. Negative: headless, the script's length, or
   /// without a script until the first level ends (lost, or completed once its popup is done),
-  /// at most kHeadlessLevelBoundSeconds of game time; windowed, until the window closes.
-  /// Returns the frames run.
-  std::int64_t run(qf::Engine& engine, std::int64_t frames, double fps);
+  /// at most kHeadlessLevelBoundSeconds of game time; windowed, until the window closes. Then
+  /// calls `ended` and returns what it returns. In a web page the browser steps a windowed run
+  /// once per animation frame: `run` then never returns, and the program exits with `ended`'s
+  /// status after the last frame.
+  int run(qf::Engine& engine, std::int64_t frames, double fps, const std::function<int()>& ended);
   /// A reason the game cannot start, for the player: printed on standard error and, windowed,
   /// shown in a message box that waits for the player to close it.
   void refuseToStart(const std::string& message) const;

@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", assets.error().c_str());
     return 2;
   }
+  opt.platform.assetsDir = assets.value().string();
   opt.platform.audio = !opt.headless && !opt.noAudio;
   opt.platform.countDraws = opt.stats;
 
@@ -272,21 +273,28 @@ int main(int argc, char** argv) {
     spdlog::info("progress is kept in {}", store->file().string());
   else if (inMemory && !mapTool && !opt.level)
     spdlog::info("progress is kept in memory only (give --data-dir to keep it)");
-  platform.run(engine, opt.frames, opt.fps);
-  if (mapTool) return quillfen::printLevelMap(engine, opt.mapLevel, opt.mapText, opt.mapPng);
-  const int platformCode = platform.finish(engine);
-  if (frameStats) std::printf("%s\n", frameStats->summaryJson().c_str());
-  if (opt.levels) {
-    std::printf("%s\n", quillfen::levelsRunSummary().c_str());
-  } else if (opt.headless) {
-    std::printf("%s\n", quillfen::outcomeJson(engine).c_str());
-  }
-  if (!opt.dumpFile.empty()) {
-    if (qf::Status s = qf::writeSceneDump(engine.scene(), &loader->library(), opt.dumpFile); !s) {
-      std::fprintf(stderr, "%s\n", s.error().c_str());
-      return 2;
+  // What the session leaves behind, once its last frame has run (in a web page, that is after
+  // main() has handed the page's animation frames to the loop).
+  auto ended = [&]() -> int {
+    if (mapTool) return quillfen::printLevelMap(engine, opt.mapLevel, opt.mapText, opt.mapPng);
+    const int platformCode = platform.finish(engine);
+    if (frameStats) std::printf("%s\n", frameStats->summaryJson().c_str());
+    if (opt.levels) {
+      std::printf("%s\n", quillfen::levelsRunSummary().c_str());
+    } else if (opt.headless || opt.frames >= 0) {
+      // A session of a set length says how it ended, in a window as headless, so that a test
+      // can read the level and the stored values.
+      std::printf("%s\n", quillfen::outcomeJson(engine).c_str());
     }
-    spdlog::info("scene dump written to {}", opt.dumpFile);
-  }
-  return platformCode != 0 ? platformCode : engine.exitCode();
+    std::fflush(stdout);
+    if (!opt.dumpFile.empty()) {
+      if (qf::Status s = qf::writeSceneDump(engine.scene(), &loader->library(), opt.dumpFile); !s) {
+        std::fprintf(stderr, "%s\n", s.error().c_str());
+        return 2;
+      }
+      spdlog::info("scene dump written to {}", opt.dumpFile);
+    }
+    return platformCode != 0 ? platformCode : engine.exitCode();
+  };
+  return platform.run(engine, opt.frames, opt.fps, ended);
 }

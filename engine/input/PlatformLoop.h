@@ -9,8 +9,13 @@
 // events, and the clock restarts on return. Frame times are
 // capped (a stall does not make the game jump), and when Input plays a script that recorded
 // its frame times, those are used instead of the clock, so a replay matches the recording.
+//
+// A desktop run() owns the thread until the end and sleeps on events in the background. A web
+// page may not block: there the browser calls turn() once per animation frame
+// (runEachAnimationFrame), and the loop keeps its clock and frame count between the calls.
 
 #include <cstdint>
+#include <functional>
 
 union SDL_Event;
 
@@ -43,6 +48,21 @@ class PlatformLoop {
   /// the number of frames run.
   std::int64_t run(const PlatformLoopDesc& desc);
 
+  /// Starts a run stepped from outside: resets the frame count and the clock.
+  void begin(const PlatformLoopDesc& desc);
+  /// One turn: pending events, then one frame unless the window is in the background. Returns
+  /// false, stepping nothing, once the run has ended (window closed, quit, frame count reached).
+  bool turn();
+  /// Frames run since begin().
+  [[nodiscard]] std::int64_t frames() const { return frames_; }
+
+#ifdef __EMSCRIPTEN__
+  /// Web: begins a run whose turns the browser calls once per animation frame, and calls
+  /// `ended` with the frames run after the last one. Does not return to the caller: its stack
+  /// (this loop included) stays alive for the page's lifetime.
+  [[noreturn]] void runEachAnimationFrame(const PlatformLoopDesc& desc, std::function<void(std::int64_t)> ended);
+#endif
+
  private:
   /// Handles pending events; false when the program should end.
   bool pumpEvents();
@@ -50,6 +70,12 @@ class PlatformLoop {
   Engine& engine_;
   Window& window_;
   Input* input_;
+  PlatformLoopDesc desc_;
+  std::uint64_t last_ = 0;
+  bool firstFrame_ = true;
+  bool ended_ = false;
+  std::int64_t frames_ = 0;
+  std::function<void(std::int64_t)> onEnded_;
 };
 
 }  // namespace qf

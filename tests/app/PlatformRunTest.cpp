@@ -20,31 +20,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the program with `args` and its progress in `dir`/data, and returns its exit status;
-// standard error goes to `err`. Tests side by side must not share the per-user folder: one store
-// takes one session, and a second is refused.
-int run(const fs::path& dir, const std::string& args, std::string* err = nullptr) {
-  // One file per test process: ctest runs tests side by side.
-  const fs::path errFile = fs::temp_directory_path() / ("qf-platform-run-" + std::to_string(getpid()) + ".err");
-  // Windowed runs too: tests open no audio device.
-  const std::string command = std::string(QUILLFEN_BINARY) + " --no-audio " +
-                              (args.find("--data-dir") == std::string::npos ? "--data-dir " + (dir / "data").string() + " " : "") +
-                              args + " >/dev/null 2>" + errFile.string();
-  const int status = std::system(command.c_str());
-  if (err) {
-    std::ifstream in(errFile);
-    std::stringstream s;
-    s << in.rdbuf();
-    *err = s.str();
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Runs the program with `args` and its progress in `dir`/data, and returns its exit status;
+// standard error goes to `err`, standard output to `out`. Tests side by side must not share the
+// per-user folder: one store takes one session, and a second is refused.
+int run(const fs::path& dir, const std::string& args, std::string* err = nullptr, std::string* out = nullptr) {
+  // One file per test process: ctest runs tests side by side.
+  const std::string base = (fs::temp_directory_path() / ("qf-platform-run-" + std::to_string(getpid()))).string();
+  // Windowed runs too: tests open no audio device.
+  const std::string command = std::string(QUILLFEN_BINARY) + " --no-audio " +
+                              (args.find("--data-dir") == std::string::npos ? "--data-dir " + (dir / "data").string() + " " : "") +
+                              args + " >" + base + ".out 2>" + base + ".err";
+  const int status = std::system(command.c_str());
+  if (err) *err = read(base + ".err");
+  if (out) *out = read(base + ".out");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class PlatformRun : public ::testing::Test {
@@ -141,6 +137,16 @@ TEST_F(PlatformRun, SoundsThatAreNotSoundFilesAreLeftOut) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << err;
   EXPECT_NE(err.find("sounds/tap.wav: not a regular file"), std::string::npos) << err;
   EXPECT_NE(err.find("sounds/paint.wav: not a regular file"), std::string::npos) << err;
+}
+
+TEST_F(PlatformRun, WindowedRunOfSetLengthEndsWithTheHeadlessOutcomeLine) {
+  std::string err, windowed, replayed;
+  const fs::path rec = dir / "session.json";
+  ASSERT_EQ(run(dir, "--frames 30 --record " + rec.string(), &err, &windowed), 0) << err;
+  ASSERT_EQ(run(dir, "--headless --script " + rec.string(), &err, &replayed), 0) << err;
+  EXPECT_NE(windowed.find("\"frames\":30,"), std::string::npos) << windowed;
+  EXPECT_NE(windowed.find("\"stored\":{\"CurrentLevelIndex\":1,"), std::string::npos) << windowed;
+  EXPECT_EQ(windowed, replayed);
 }
 
 TEST_F(PlatformRun, BadScriptStopsBeforeRunning) {
