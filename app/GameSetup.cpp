@@ -30,6 +30,7 @@
 #include "game/Register.h"
 #include "game/prototypes/RegisterPrototypes.h"
 #include "game/common/SettingsKeys.h"
+#include "game/generation/BreakableWallPlacer.h"
 #include "game/control/GameManager.h"
 #include "game/generation/LevelMap.h"
 #include "game/generation/LevelPicture.h"
@@ -136,7 +137,9 @@ int printLevelMap(qf::Engine& engine, int level, bool text, const std::string& p
     std::fprintf(stderr, "the game scene has no level generator that built a level\n");
     return 2;
   }
-  const LevelMap map = LevelMap::of(*generator, level);
+  LevelMap map = LevelMap::of(*generator, level);
+  for (const auto& root : engine.scene().rootObjects())
+    if (const auto* walls = root->getComponentInChildren<BreakableWallPlacer>(true)) map.breakableWalls = walls->rows();
   if (!pngFile.empty()) {
     qf::GlyphAtlas atlas(qf::RendererDesc{}.regularFont, qf::RendererDesc{}.boldFont);
     if (qf::Status s = drawLevelPicture(map, atlas).writePng(pngFile); !s) {

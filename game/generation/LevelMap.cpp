@@ -81,6 +81,7 @@ std::string LevelMap::toJson() const {
   j["grow"] = grow;
   j["shrink"] = shrink;
   j["pink"] = pink;
+  j["breakableWalls"] = breakableWalls;
   return j.dump();
 }
 

@@ -39,6 +39,9 @@ struct LevelMap {
   float finishZ = 0.0f;
   /// The level's columns.
   int columns = 9;
+  /// Rows the designer's breakable walls stand on, ascending (filled by whoever placed them;
+  /// empty when none stand).
+  std::vector<int> breakableWalls;
 
   /// True when row r carries no diamond and no gate.
   [[nodiscard]] bool rowIsFree(int r) const;
@@ -46,7 +49,7 @@ struct LevelMap {
   /// Reads the map of a generator that has built its level (empty lists before that).
   static LevelMap of(const PlaqueGenerator& generator, int level);
   /// One JSON object: level, skyIndex, startColor, wallColor, wallTemplate, diamonds, grow,
-  /// shrink, pink.
+  /// shrink, pink, breakableWalls.
   [[nodiscard]] std::string toJson() const;
   /// The grid, one line a row, the last row first so that row 0 is at the bottom.
   [[nodiscard]] std::string toText() const;

@@ -15,8 +15,9 @@ TEST(MapToolTest, SameLevelSameMapTwoLevelsDiffer) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(a.front(), '{');
   for (const char* key : {"\"level\":12", "\"skyIndex\":", "\"startColor\":\"", "\"wallColor\":\"", "\"wallTemplate\":\"ChangeColor",
-                          "\"diamonds\":[", "\"grow\":[", "\"shrink\":[", "\"pink\":["})
+                          "\"diamonds\":[", "\"grow\":[", "\"shrink\":[", "\"pink\":[", "\"breakableWalls\":["})
     EXPECT_NE(a.find(key), std::string::npos) << key;
+  EXPECT_EQ(a.find("\"breakableWalls\":[]"), std::string::npos) << "the walls stand after the first frame: " << a;
   EXPECT_EQ(a, run("--map 12", status));
   EXPECT_NE(a, run("--map 13", status));
   EXPECT_NE(run("--map=-12", status), a);
