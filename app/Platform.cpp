@@ -85,6 +85,17 @@ int Platform::attachRenderer(qf::Engine& engine) {
   renderer_ = &engine.addModule<qf::Renderer>(
       *window_, qf::RendererDesc{.regularFont = qf::fontFile(false, options_.assetsDir), .boldFont = qf::fontFile(true, options_.assetsDir)});
   display->setMaxFrameSide(renderer_->maxFrameSide());
+#ifdef __EMSCRIPTEN__
+  // In a web page the page lays the canvas out (portrait, letterboxed on a wide screen). The
+  // phone's screen is the canvas at the device pixel ratio, capped at 2 so that a phone GPU
+  // keeps its frame rate (the game renders at 80 % of it).
+  const glm::ivec2 points = window_->size(), pixels = window_->drawableSize();
+  const double ratio = points.x > 0 ? std::min(2.0, static_cast<double>(pixels.x) / points.x) : 1.0;
+  qf::Resolution canvas{std::max(1, static_cast<int>(points.x * ratio)), std::max(1, static_cast<int>(points.y * ratio))};
+  if (options_.screenWidth > 0) canvas = {options_.screenWidth, options_.screenHeight};
+  display->setScreenResolution(canvas);
+  return 0;
+#endif
   // On a desktop the device's screen is the largest phone-shaped (9:19.5) portrait frame that
   // fits the display, with room for the window's frame and the desktop's bars; the window opens
   // at the 80 % the game renders at (it may be resized; the frame is letterboxed into it).
@@ -118,12 +129,14 @@ void Platform::openAudio(qf::Engine& engine, const std::filesystem::path& sounds
 int Platform::run(qf::Engine& engine, std::int64_t frames, double fps, const std::function<int()>& ended) {
   const float fixedDt = static_cast<float>(1.0 / fps);
   if (window_) {
-    qf::PlatformLoop loop(engine, *window_, input_);
+    // Kept by the platform, not on this function's stack: in a web page the stack below main()
+    // is unwound once the browser takes over the frames, and the loop must outlive it.
+    loop_ = std::make_unique<qf::PlatformLoop>(engine, *window_, input_);
 #ifdef __EMSCRIPTEN__
-    loop.runEachAnimationFrame(qf::PlatformLoopDesc{.frames = frames},
-                               [ended](std::int64_t) { emscripten_force_exit(ended()); });
+    loop_->runEachAnimationFrame(qf::PlatformLoopDesc{.frames = frames},
+                                 [ended](std::int64_t) { emscripten_force_exit(ended()); });
 #else
-    loop.run(qf::PlatformLoopDesc{.frames = frames});
+    loop_->run(qf::PlatformLoopDesc{.frames = frames});
     return ended();
 #endif
   }

@@ -20,6 +20,7 @@
 namespace qf {
 class Engine;
 class Input;
+class PlatformLoop;
 class Renderer;
 class Window;
 }  // namespace qf
@@ -82,6 +83,7 @@ class Platform {
   PlatformOptions options_;
   qf::Input* input_ = nullptr;
   std::unique_ptr<qf::Window> window_;
+  std::unique_ptr<qf::PlatformLoop> loop_;
   qf::Renderer* renderer_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/OperationCall.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StdCompat.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -296,7 +297,7 @@ namespace {
 
 std::string secondsText(float s) {
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, s);
+  const auto result = toChars(buffer, buffer + sizeof buffer, s);
   return std::string(buffer, result.ptr) + " s";
 }
 

@@ -1,6 +1,6 @@
 #include "engine/render/GlProgram.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 #include <fmt/format.h>
 
 #include "engine/core/Assert.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 #include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <spdlog/spdlog.h>

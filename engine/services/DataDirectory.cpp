@@ -1,5 +1,9 @@
 #include "engine/services/DataDirectory.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdlib>
 #include <system_error>
 
@@ -48,6 +52,14 @@ Result<std::filesystem::path> dataDirectory(const std::filesystem::path& overrid
   if (ec) return Error{dir.value().string() + ": cannot create the data folder (" + ec.message() + ")"};
   if (!std::filesystem::is_directory(dir.value(), ec)) return Error{dir.value().string() + ": the data folder is not a folder"};
   return dir;
+}
+
+void keepDataFiles() {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({
+    if (Module.quillfenSyncFiles) Module.quillfenSyncFiles();
+  });
+#endif
 }
 
 }  // namespace qf

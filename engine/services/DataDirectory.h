@@ -23,4 +23,9 @@ enum class DataFolderUse {
 [[nodiscard]] Result<std::filesystem::path> dataDirectory(const std::filesystem::path& overrideDir = {},
                                                           DataFolderUse use = DataFolderUse::Write);
 
+/// Tells the platform that files of the data folder were just written. A web page's folder
+/// lives in memory and the page copies it to the browser's IndexedDB when told (web/index.html);
+/// elsewhere the files are on disk already and this does nothing.
+void keepDataFiles();
+
 }  // namespace qf

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include "engine/core/Assert.h"
+#include "engine/services/DataDirectory.h"
 #include "engine/services/SessionLock.h"
 #include "engine/services/SqliteFile.h"
 #include "engine/services/StoredValue.h"
@@ -196,6 +197,7 @@ struct SettingsStore::State {
       return false;
     }
     dirty.clear();
+    keepDataFiles();
     if (fileLost) spdlog::info("settings store {}: written again with every value of this session", file.string());
     fileLost = false;
     if (saveFailing) spdlog::info("settings store {}: saving works again; every value is saved", file.string());
