@@ -7,7 +7,7 @@ BUILD_DIR := build/$(PRESET)
 ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build play test test-sanitize test-clang bench balance reference clean
+.PHONY: all deps configure build play test test-sanitize test-clang bench balance reference clean web serve-web test-web
 
 all: build
 
@@ -52,6 +52,26 @@ bench: build
 # (build/balance/balance.csv and .png); ARGS="--journey" adds the buying players' journeys.
 balance: build
 	@scripts/balance-report --binary $(BUILD_DIR)/app/quillfen --out build/balance $(ARGS)
+
+# The web version (WebAssembly + WebGL2) in build/web: its toolchain and the wasm libraries are
+# installed and built once by the scripts (the libraries again only when their versions change).
+WEB_LIBS := build/web-libs
+web:
+	@bash scripts/web-deps.sh $(WEB_LIBS)/src
+	@bash scripts/web-libs.sh $(WEB_LIBS)/src $(WEB_LIBS)/prefix $(JOBS)
+	@bash scripts/web-build.sh $(WEB_LIBS)/prefix $(JOBS) quillfen
+
+# Serves build/web on 127.0.0.1:8023 (HOST=0.0.0.0 for a phone on the same network).
+HOST ?= 127.0.0.1
+PORT ?= 8023
+serve-web: web
+	@node web/serve.mjs build/web $(PORT) $(HOST)
+
+# The web version's tests: the page in headless Chromium (SwiftShader's WebGL2) driven by touch
+# events (web/tests).
+test-web: web
+	@cd web/tests && npm ci --no-audit --no-fund --silent
+	@node web/tests/browser-test.mjs build/web
 
 clean:
 	rm -rf build
