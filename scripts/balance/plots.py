@@ -9,6 +9,7 @@ import matplotlib
 
 matplotlib.use("Agg")  # no screen needed
 import matplotlib.pyplot as plt  # noqa: E402
+import matplotlib.ticker  # noqa: E402
 
 PRICE = 1000        # diamonds per purchase (SkillManager)
 PER_STEP = 11       # purchases per +200 power: ten fill the bar, the eleventh raises the power
@@ -109,7 +110,9 @@ def sweep_sheet(rows, first, last, path):
     _finish(multi, "Multiplier reached (block mean)", "multiplier")
     _finish(diams, "Diamonds won per completed level (block mean)", "diamonds")
     _finish(bank, f"Diamonds gathered vs upgrade price ({PRICE} a purchase, {PER_STEP} per +{STEP_POWER})",
-            "diamonds")
+            "diamonds", legend=False)
+    bank.legend(fontsize=8, loc="lower right")  # the step labels sit at the left
+    bank.yaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:,.0f}"))
     win.set_ylim(0, 1.05)
     table.axis("off")
     table.set_title(f"Levels {first} to {last}, no purchases", fontsize=10)
