@@ -64,6 +64,7 @@ async function waitFor(what, fn, seconds) {
   throw new Error('timed out waiting for ' + what);
 }
 
+let fps = 15;
 try {
   // 1. The page loads and shows the start screen; a session of set length ends with the outcome line.
   {
@@ -73,7 +74,8 @@ try {
     const started = Date.now();
     const outcome = await waitFor('the outcome line', () => outcomeOf(lines), 40).catch((e) => { console.log(lines.join('\n')); throw e; });
     const seconds = (Date.now() - started) / 1000;
-    console.log(`frames per second: ${(120 / seconds).toFixed(1)}`);
+    fps = 120 / seconds;
+    console.log(`frames per second: ${fps.toFixed(1)}`);
     check(outcome.level === 1 && outcome.result === 'playing' && outcome.frames === 120, 'start screen of level 1: ' + JSON.stringify(outcome));
     check(await page.evaluate(() => document.getElementById('loading').hidden), 'the loading screen is gone');
     const shot = await page.screenshot();
@@ -98,6 +100,23 @@ try {
     const outcome = await waitFor('the outcome line', () => outcomeOf(lines), 180);
     check(outcome.score > 0, 'touches steer the runner, which paints tiles: ' + JSON.stringify(outcome));
     await page.close();
+  }
+  // 3. A level played to its popup (by the autoplay bot, through the same input layer), then the
+  //    page reloaded: the game opens on the next level with the diamonds kept (IndexedDB).
+  {
+    // A level takes about 40 s of game time; frames are measured (at most 0.1 s each), so the
+    // session is made long enough at the frame rate seen above, with room to spare.
+    const frames = Math.ceil((60 / Math.min(0.1, 1 / fps)) + 300);
+    const { page, lines } = await open(`--autoplay --frames ${frames}`);
+    const played = await waitFor('the outcome line of a played level', () => outcomeOf(lines), frames / Math.max(fps, 5) * 2 + 60);
+    check(played.result === 'completed' && played.stored.CurrentLevelIndex === 2 && played.stored.NbDiams > 0,
+          'level 1 played to its popup: ' + JSON.stringify(played));
+    await page.close();
+    const again = await open('--frames 5');
+    const reloaded = await waitFor('the outcome line after the reload', () => outcomeOf(again.lines), 60);
+    check(reloaded.level === 2 && reloaded.stored.NbDiams === played.stored.NbDiams,
+          'after a reload the game opens on level 2 with the diamonds kept: ' + JSON.stringify(reloaded));
+    await again.page.close();
   }
 } catch (e) {
   check(false, e.message);
