@@ -20,6 +20,9 @@ namespace {
 constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 constexpr float kGroundRay = 100.0f;
 constexpr float kSideLimit = 11.0f;
+// A thrown painter this far below the track has left the world (a throw strong enough to clear
+// every gate and the end of the ground): it would fall for ever and the level would never end.
+constexpr float kFallenOffWorldY = -30.0f;
 }  // namespace
 
 void Movement::start() { controller = qf::Ref<qf::CharacterController>(gameObject().getComponent<qf::CharacterController>()); }
@@ -58,6 +61,13 @@ float Movement::painterSpeed() const {
   return rb ? glm::length(rb->velocity()) : 0.0f;
 }
 
+void Movement::holdPainterFallenOffWorld() {
+  qf::GameObject* container = GameManager::instance->painterContainer.get();
+  qf::Rigidbody* rb = container ? container->getComponent<qf::Rigidbody>() : nullptr;
+  // Held where it fell, so it reads as at rest and the level ends on the gates it passed.
+  if (rb && !rb->isKinematic() && container->transform().position().y < kFallenOffWorldY) rb->setKinematic(true);
+}
+
 void Movement::update() {
   GameManager* gm = GameManager::instance.get();
   if (!gm || !gm->isGameStarted) return;
@@ -72,6 +82,7 @@ void Movement::update() {
   }
 
   if (timeToGoLancer && isFirestLancer && gm->isBlockPOwer && gm->isWaitForScore && !isPopupScoreActived) {
+    holdPainterFallenOffWorld();
     if (painterSpeed() <= 3.0f) {
       if (fireWork && !fireWork->activeSelf()) Sounds::play(engine(), Sounds::Firework);
       if (fireWork) fireWork->setActive(true);

@@ -64,4 +64,7 @@ class Movement : public qf::Behaviour {
   /// width beyond it).
   [[nodiscard]] bool groundUnder(const glm::vec3& step) const;
   [[nodiscard]] float painterSpeed() const;
+  /// A thrown painter that has fallen far below the track is made kinematic (at rest), so a
+  /// throw past the end of the ground still ends the level.
+  void holdPainterFallenOffWorld();
 };

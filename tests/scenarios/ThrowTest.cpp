@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/services/SettingsStore.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -83,3 +84,23 @@ INSTANTIATE_TEST_SUITE_P(TapRates, ThrowFrameTime, ::testing::Values(20, 13, 7),
                          [](const ::testing::TestParamInfo<int>& info) { return "Every" + std::to_string(info.param); });
 
 }  // namespace
+
+// A player who has bought a great deal of power throws the roller past every gate and off the
+// end of the ground: the roller is held where it fell and the level still ends with its popup.
+TEST(ThrowPastTheGround, ALevelEndsWhenTheRollerFallsOffTheWorld) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("quillfen-throw-far-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    auto store = qf::SettingsStore::open(dir / "settings.db");
+    ASSERT_TRUE(store.ok()) << store.error();
+    ASSERT_TRUE(store.value().setInt("PowerStatBonus", 19000));
+    ASSERT_TRUE(store.value().setInt("CurrentLevelIndex", 3));
+  }
+  const json out = run("--autoplay --frames 3000 --data-dir " + dir.string());
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(out["level"], 3) << out.dump();
+  EXPECT_EQ(out["result"], "completed") << out.dump();
+  EXPECT_EQ(out["stored"]["CurrentLevelIndex"], 4) << out.dump();
+}
