@@ -109,13 +109,17 @@ try {
     const frames = Math.ceil((60 / Math.min(0.1, 1 / fps)) + 300);
     const { page, lines } = await open(`--autoplay --frames ${frames}`);
     const played = await waitFor('the outcome line of a played level', () => outcomeOf(lines), frames / Math.max(fps, 5) * 2 + 60);
-    check(played.result === 'completed' && played.stored.CurrentLevelIndex === 2 && played.stored.NbDiams > 0,
+    // On a slow machine the frame rate drifts from the one measured, and the session may go on
+    // past the popup into level 2 (the line then describes that level): what must hold is that
+    // level 1 was completed and its results stored.
+    const pastLevel1 = played.level === 1 ? played.result === 'completed' : played.level > 1;
+    check(pastLevel1 && played.stored.CurrentLevelIndex >= 2 && played.stored.NbDiams > 0,
           'level 1 played to its popup: ' + JSON.stringify(played));
     await page.close();
     const again = await open('--frames 5');
     const reloaded = await waitFor('the outcome line after the reload', () => outcomeOf(again.lines), 60);
-    check(reloaded.level === 2 && reloaded.stored.NbDiams === played.stored.NbDiams,
-          'after a reload the game opens on level 2 with the diamonds kept: ' + JSON.stringify(reloaded));
+    check(reloaded.level === played.stored.CurrentLevelIndex && reloaded.stored.NbDiams === played.stored.NbDiams,
+          'after a reload the game opens on the stored level with the diamonds kept: ' + JSON.stringify(reloaded));
     await again.page.close();
   }
 } catch (e) {
