@@ -18,7 +18,9 @@ const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   userDataDir: profile,
-  args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
+  // Chromium refuses to start its sandbox as root (CI machines); a developer's run keeps it.
+  args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+         '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
 });
 
 let failures = 0;
