@@ -41,7 +41,7 @@ fi
 if [ -x "$build/app/quillfen" ]; then
   echo "== the game drawn by llvmpipe on two cores, 432 x 936, level 3 autoplayed"
   LP_NUM_THREADS=2 QF_FORCE_XVFB=1 taskset -c 0,1 "$here/xvfb-exec.sh" "$build/app/quillfen" --no-audio --screen 540x1170 \
-    --level 3 --autoplay --frames 1500 --stats 2>/dev/null | tail -1 | /usr/bin/python3 -c '
+    --level 3 --autoplay --frames 1500 --stats 2>/dev/null | grep '"stats"' | /usr/bin/python3 -c '
 import json, sys
 s = json.load(sys.stdin)["stats"]
 print("densest frames: %.0f fps (goal >= 120), worst of them %.1f ms; all frames: mean %.2f ms, p99 %.1f ms, worst %.1f ms, %d over 16 ms (goal 0)"
