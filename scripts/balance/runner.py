@@ -8,6 +8,7 @@ quotes the command again for the remote shell when a piece runs over ssh.
 from dataclasses import dataclass, field
 import csv
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -99,6 +100,16 @@ def parallel_command(binary, pieces_file, joblog, jobs=None, hosts=None):
     return cmd
 
 
+def parallel_environment(env=None):
+    """The environment parallel runs in. Over ssh, parallel starts each command through the
+    login shell named by $SHELL; where that is unset (a CI job, cron) it ran nothing at all and
+    still exited 0, so a plain POSIX shell is named for it."""
+    env = dict(os.environ if env is None else env)
+    if not env.get("SHELL") and not env.get("PARALLEL_SHELL"):
+        env["PARALLEL_SHELL"] = "/bin/sh"
+    return env
+
+
 def run(pieces, binary, workdir, jobs=None, hosts=None, stream=sys.stderr):
     """Plays `pieces` and returns (their level lines, one list a piece in the order of `pieces`,
     and the RunStats). The game's log and parallel's messages go to `workdir`/parallel.log, and
@@ -122,7 +133,8 @@ def run(pieces, binary, workdir, jobs=None, hosts=None, stream=sys.stderr):
     with open(log_file, "w") as log, open(lines_file, "w") as gathered:
         try:
             proc = subprocess.Popen(parallel_command(binary, pieces_file, joblog, jobs, hosts),
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True)
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=log, text=True,
+                                    env=parallel_environment())
         except FileNotFoundError:
             raise RunFailed("GNU parallel is not installed (scripts/deps.sh installs it)") from None
         with proc:

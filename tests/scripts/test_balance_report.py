@@ -19,9 +19,10 @@ sys.path.insert(0, str(SOURCE / "scripts"))
 from balance import pieces, runner  # noqa: E402
 
 
-def report(*args, env=None):
+def report(*args, env=None, unset=()):
+    environment = {k: v for k, v in os.environ.items() if k not in unset}
     return subprocess.run([str(REPORT), "--binary", BINARY, *args], capture_output=True, text=True,
-                          env=dict(os.environ, **(env or {})))
+                          env=dict(environment, **(env or {})))
 
 
 class Cutting(unittest.TestCase):
@@ -105,14 +106,15 @@ class Sweeps(unittest.TestCase):
 
     def test_the_same_pieces_on_hosts_give_the_same_csv(self):
         # ':' is this machine (GNU parallel runs it without ssh); alpha and beta go through the
-        # real ssh road of parallel to a stand-in that runs the command here.
+        # real ssh road of parallel to a stand-in that runs the command here, with no $SHELL
+        # set, as in a CI job (parallel's remote road once ran nothing then and exited 0).
         ssh = {"PARALLEL_SSH": str(SOURCE / "tests" / "scripts" / "local-ssh")}
         for name, hosts, seen in [("local-twice", ":\n:\n", [":"]), ("two-hosts", "2/alpha\n2/beta\n", ["alpha", "beta"])]:
             with self.subTest(hosts=name):
                 hosts_file = self.tmp / f"{name}.hosts"
                 hosts_file.write_text(hosts)
                 run = report(*self.ARGS, "--hosts", str(hosts_file), "--piece-levels", "1", "--out",
-                             str(self.tmp / name), env=ssh)
+                             str(self.tmp / name), env=ssh, unset=("SHELL",))
                 self.assertEqual(run.returncode, 0, run.stderr)
                 self.assertEqual(self.csv_of(name), self.csv_of("one"))
                 self.assertEqual(sorted(json.loads((self.tmp / name / "summary.json").read_text())["hosts"]), seen)
