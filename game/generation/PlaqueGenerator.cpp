@@ -333,10 +333,10 @@ void PlaqueGenerator::generateGroupPlaque(bool isFirst, bool isForBonus) {
         const int i = plaque.idH;
         if (mark(listDiams, i) == 1) {
           plaque.InitColor(isForBonus);
-          if (qf::GameObject* d = plaque.diams.get()) d->setActive(true);
+          if (qf::GameObject* d = plaque.makeDiams()) d->setActive(true);
         } else if (const int gate = mark(listIncreaser, i); gate == 1 || gate == 2) {
           plaque.InitColor(isForBonus);
-          if (qf::GameObject* g = plaque.Increaser.get()) {
+          if (qf::GameObject* g = plaque.makeIncreaser()) {
             // The kind first, so that the gate wakes up showing its own symbol in the very first
             // frame it is drawn.
             if (gate == 2)

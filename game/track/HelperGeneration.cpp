@@ -45,9 +45,9 @@ void HelperGeneration::update() {
   // Each key applies on its own, in this order, so "a" and "d" together leave a normal tile.
   if (tile && input->keyPressed("a")) tile->InitMalusColor();
   if (tile && input->keyPressed("z"))
-    if (qf::GameObject* gate = tile->Increaser.get()) gate->setActive(true);
+    if (qf::GameObject* gate = tile->makeIncreaser()) gate->setActive(true);
   if (tile && input->keyPressed("e"))
-    if (qf::GameObject* diamond = tile->diams.get()) diamond->setActive(true);
+    if (qf::GameObject* diamond = tile->makeDiams()) diamond->setActive(true);
   if (tile && input->keyPressed("d")) {
     tile->resetMalus();
     if (qf::GameObject* diamond = tile->diams.get()) diamond->setActive(false);

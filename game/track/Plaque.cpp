@@ -47,6 +47,19 @@ void Plaque::resetMalus() {
   isMalus = false;
 }
 
+qf::GameObject* Plaque::makeChild(qf::Ref<qf::GameObject>& child, const qf::Ref<qf::GameObject>& pf) {
+  if (qf::GameObject* made = child.get()) return made;
+  const qf::GameObject* original = pf.get();
+  if (!original) return nullptr;
+  qf::GameObject& copy = scene().instantiate(*original, &gameObject());
+  child = copy;
+  return &copy;
+}
+
+qf::GameObject* Plaque::makeDiams() { return makeChild(diams, diamsPf); }
+
+qf::GameObject* Plaque::makeIncreaser() { return makeChild(Increaser, IncreaserPf); }
+
 void Plaque::removeAnimation() {
   if (qf::Animator* a = animator.get()) scene().destroy(*a);
   if (qf::GameObject* sprite = spriteAnimation.get()) scene().destroy(*sprite);
@@ -55,6 +68,7 @@ void Plaque::removeAnimation() {
 void Plaque::onTriggerEnter(qf::Collider& other) {
   if (!other.gameObject().compareTag(Tags::Painter) || isValid || isMalus) return;
   isValid = true;
+  makeChild(spriteAnimation, splashPf);
   if (qf::Animator* a = animator.get()) a->setBool(AnimFlags::isCenter, true);
   if (auto* own = gameObject().getComponent<qf::Animator>()) own->setEnabled(true);
 
@@ -109,6 +123,9 @@ void Plaque::describe(qf::SchemaBuilder<Plaque>& s) {
       .field("baseRenderer", &Plaque::baseRenderer)
       .field("malusMark", &Plaque::malusMark)
       .field("typePlaqueBonus", &Plaque::typePlaqueBonus)
+      .field("diamsPf", &Plaque::diamsPf)
+      .field("IncreaserPf", &Plaque::IncreaserPf)
+      .field("splashPf", &Plaque::splashPf)
       .op("InitMalusColor", &Plaque::InitMalusColor)
       .op("resetMalus", &Plaque::resetMalus)
       .op("removeAnimation", &Plaque::removeAnimation)

@@ -9,6 +9,12 @@
 // painter has left more than 17.5 units behind destroy themselves (with their diamond and gate
 // children), except in edit mode.
 //
+// A tile's rarely shown children (its diamond, its size gate and the splash of its painting) are
+// copied from their templates under the tile only when the tile needs them: a level lays 1,512
+// tiles, of which a few dozen carry a diamond or a gate and a few hundred are ever painted, and
+// every child made and torn down for nothing costs the level build and each group's removal. A
+// tile template that holds such a child itself (its field set to that child) uses it as it is.
+//
 // The tile template's animation player is disabled until the tile is painted; painting sets
 // its flag "isCenter" and enables it, which plays its one state (a splash that then removes
 // itself through removeAnimation). One state and no transitions keep the 1,500 tile copies light.
@@ -60,9 +66,10 @@ class Plaque : public qf::Behaviour {
   qf::Ref<Plaque> rightPlaque;
   qf::Ref<Plaque> leftPlaque;
   qf::Ref<Plaque> bottomPlaque;
-  /// The diamond child (tag "Diams"), inactive until the generator or the tool activates it.
+  /// The diamond child (tag "Diams"): none until makeDiams() makes it, inactive until the
+  /// generator or the tool activates it.
   qf::Ref<qf::GameObject> diams;
-  /// The size gate child (tag "Increaser"), inactive until activated.
+  /// The size gate child (tag "Increaser"): none until makeIncreaser(), inactive until activated.
   qf::Ref<qf::GameObject> Increaser;
   /// Column-major grid index (unique within one group of rows).
   int id = 0;
@@ -70,7 +77,8 @@ class Plaque : public qf::Behaviour {
   int idH = 0;
   /// Animation player that gets the flag "isCenter" when the tile is painted.
   qf::Ref<qf::Animator> animator;
-  /// Sprite object of the painting animation (removed by removeAnimation).
+  /// Sprite object of the painting animation: made when the tile is painted, removed by
+  /// removeAnimation.
   qf::Ref<qf::GameObject> spriteAnimation;
   /// Declared; nothing reads it.
   bool ispecial = false;
@@ -85,6 +93,18 @@ class Plaque : public qf::Behaviour {
   qf::Ref<qf::SpriteRenderer> malusMark;
   /// Declared; nothing reads it.
   TypePlaqueBonus typePlaqueBonus = TypePlaqueBonus::DIAMS;
+  /// Templates of the diamond, the size gate and the splash, copied under the tile on demand.
+  /// Each copy keeps its template's name, tag, local pose and (inactive) switch.
+  qf::Ref<qf::GameObject> diamsPf;
+  qf::Ref<qf::GameObject> IncreaserPf;
+  qf::Ref<qf::GameObject> splashPf;
+
+  /// The diamond child, made from diamsPf the first time it is asked for (inactive, as the
+  /// template is). Null when the tile has none and diamsPf is not set.
+  qf::GameObject* makeDiams();
+  /// The size gate child, made from IncreaserPf the first time it is asked for (inactive, a grow
+  /// gate as the template has it). Null when the tile has none and IncreaserPf is not set.
+  qf::GameObject* makeIncreaser();
 
   /// Normal look (false) or bonus look (true: top sprite hidden, black base at alpha 0.65).
   void InitColor(bool isForBonus);
@@ -95,7 +115,8 @@ class Plaque : public qf::Behaviour {
   /// Destroys the painting animation's player and sprite object.
   void removeAnimation();
 
-  /// Painting by the painter (once; never on a malus tile).
+  /// Painting by the painter (once; never on a malus tile). Makes the splash before the
+  /// animation player starts, so that its clip finds the splash by name.
   void onTriggerEnter(qf::Collider& other) override;
   /// Malus drain, every physics step the painter stays on a malus tile (unless invulnerable).
   void onTriggerStay(qf::Collider& other) override;
@@ -113,6 +134,8 @@ class Plaque : public qf::Behaviour {
   static void describe(qf::SchemaBuilder<Plaque>& s);
 
  private:
+  qf::GameObject* makeChild(qf::Ref<qf::GameObject>& child, const qf::Ref<qf::GameObject>& pf);
+
   bool isValid = false;
   bool neverEdit = false;
   qf::Color plaqueColor = qf::Color::fromBytes(255, 255, 255, 255);

@@ -37,7 +37,7 @@ Built build(int level, bool withWalls) {
   for (const qf::GameObject& t : g.plaqueContainer->children()) {
     const Plaque& p = *t.getComponent<Plaque>();
     if (std::find(b.rows.begin(), b.rows.end(), p.idH / 9) == b.rows.end()) continue;
-    EXPECT_FALSE(p.diams->activeSelf() || p.Increaser->activeSelf()) << "level " << level << " tile " << p.idH;
+    EXPECT_FALSE((p.diams && p.diams->activeSelf()) || (p.Increaser && p.Increaser->activeSelf())) << "level " << level << " tile " << p.idH;
   }
   if (g.changeColorWall()) {
     for (float z : b.wallZ) EXPECT_GT(std::abs(z - g.changeColorWall()->transform().position().z), 4 * 2.5f);

@@ -87,6 +87,10 @@ TEST(LevelBuildTest, MarksBecomeDiamondsGatesAndMalusTilesOnlyOnNormalRows) {
   int diamonds = 0, gates = 0, malus = 0;
   for (const auto& [idH, p] : tilesByIdH(g)) {
     const bool d = active(p->diams), gate = active(p->Increaser);
+    // Only the tiles given a diamond or a gate carry one at all: the others never make them.
+    EXPECT_EQ(static_cast<bool>(p->diams), d) << idH;
+    EXPECT_EQ(static_cast<bool>(p->Increaser), gate) << idH;
+    EXPECT_FALSE(p->spriteAnimation) << "no tile is painted yet, so none has its splash";
     diamonds += d;
     gates += gate;
     malus += p->isMalus;

@@ -40,9 +40,9 @@ TEST_P(LevelPictureTest, EachBlockShowsItsTile) {
     const Color corner = picture.pixel(block.x, block.y);
     const qf::GameObject* gate = p.Increaser.get();
     SCOPED_TRACE("tile idH " + std::to_string(p.idH));
-    if (p.diams->activeSelf()) {
+    if (p.diams && p.diams->activeSelf()) {
       EXPECT_TRUE(near(picture.pixel(block.x + 4, block.y + 3), Color::fromBytes(255, 57, 239)));
-    } else if (gate->activeSelf()) {
+    } else if (gate && gate->activeSelf()) {
       ++gates;
       EXPECT_TRUE(near(corner, gate->getComponentInChildren<qf::MeshRenderer>()->sharedMaterial()->color));
       // Grow gates carry a "+", shrink gates a "-": only the plus crosses the block's top.

@@ -25,6 +25,9 @@ using qf::test::LevelWorld;
 
 using qf::test::LineSink;
 
+// A tile's diamond or gate shows when the tile has one and it is active.
+bool shown(const qf::Ref<qf::GameObject>& child) { return child && child->activeSelf(); }
+
 class LayoutToolTest : public ::testing::Test {
  protected:
   void SetUp() override { qf::ConsoleLog::setSink(sink); }
@@ -58,8 +61,8 @@ TEST_P(ListTest, TextsLoggedAndSaved) {
       Plaque& p = *tile.getComponent<Plaque>();
       p.id = t.id;
       p.idH = t.idH;
-      p.diams->setActive(t.diamond);
-      p.Increaser->setActive(t.gate);
+      if (t.diamond) p.makeDiams()->setActive(true);
+      if (t.gate) p.makeIncreaser()->setActive(true);
       if (t.malus) p.InitMalusColor();
       if (t.bonusGround) tile.setTag(std::string(Tags::PlaqueBonus));
     }
@@ -114,7 +117,7 @@ class KeysTest : public LayoutToolTest {
     for (qf::GameObject& t : world.generator().plaqueContainer->children()) {
       auto* p = t.getComponent<Plaque>();
       if (!p || p->idH < row * 9 + column || p->idH % 9 != column || p->isMalus || p->hasBonusLook()) continue;
-      if (p->diams->activeSelf() || p->Increaser->activeSelf()) continue;
+      if (shown(p->diams) || shown(p->Increaser)) continue;
       if (!best || p->idH < best->idH) best = p;
     }
     if (!best) throw std::runtime_error("no plain tile");
@@ -149,15 +152,24 @@ class KeysTest : public LayoutToolTest {
 
 TEST_F(KeysTest, EachKeyEditsTheTileUnderTheMouse) {
   Plaque& tile = plainTile(9);
-  ASSERT_FALSE(tile.isMalus || tile.diams->activeSelf() || tile.Increaser->activeSelf());
+  ASSERT_FALSE(tile.isMalus || tile.diams || tile.Increaser) << "a plain tile has no diamond or gate yet";
+  press(tile, {"d"});
+  EXPECT_FALSE(tile.diams || tile.Increaser) << "clearing makes none";
   press(tile, {"a"});
   EXPECT_EQ(tool->lastTileId(), tile.id);
   EXPECT_TRUE(tile.isMalus);
   press(tile, {"z", "e"});
-  EXPECT_TRUE(tile.Increaser->activeSelf());
-  EXPECT_TRUE(tile.diams->activeSelf());
+  EXPECT_TRUE(shown(tile.Increaser));
+  EXPECT_TRUE(shown(tile.diams));
+  EXPECT_EQ(tile.diams->parent(), &tile.gameObject());
+  EXPECT_EQ(tile.diams->tag(), Tags::Diams);
+  EXPECT_EQ(tile.Increaser->tag(), Tags::Increaser);
   press(tile, {"d"});
-  EXPECT_FALSE(tile.isMalus || tile.diams->activeSelf() || tile.Increaser->activeSelf());
+  EXPECT_FALSE(tile.isMalus || shown(tile.diams) || shown(tile.Increaser));
+  press(tile, {"e"});
+  EXPECT_TRUE(shown(tile.diams)) << "the same diamond shows again";
+  EXPECT_EQ(tile.gameObject().childCount(), 5u) << "its three sprites, one diamond and one gate";
+  press(tile, {"d"});
   // "a" then "d" in one frame: the clearing comes last.
   press(tile, {"a", "d"});
   EXPECT_FALSE(tile.isMalus);
@@ -182,7 +194,7 @@ TEST_F(KeysTest, KeysOverTheSkyChangeNothing) {
   const glm::ivec2 frame = qf::frameSize(world.engine);
   pressAt({2.0f, frame.y - 2.0f}, {"a", "z", "e", "d"});
   EXPECT_EQ(tool->lastTileId(), id);
-  EXPECT_FALSE(tile.isMalus || tile.diams->activeSelf() || tile.Increaser->activeSelf());
+  EXPECT_FALSE(tile.isMalus || shown(tile.diams) || shown(tile.Increaser));
   EXPECT_EQ(saved(SettingsKeys::listMalus.key), "unset");  // no "k", nothing saved
 }
 
@@ -201,7 +213,7 @@ TEST_F(KeysTest, ClearingAPaintedTileGreysItButItStaysPainted) {
 TEST_F(KeysTest, ACollectedDiamondIsListedOnlyInEditMode) {
   std::vector<Plaque*> withDiamond;
   for (qf::GameObject& t : world.generator().plaqueContainer->children())
-    if (auto* p = t.getComponent<Plaque>(); p && p->diams->activeSelf() && withDiamond.size() < 2) withDiamond.push_back(p);
+    if (auto* p = t.getComponent<Plaque>(); p && shown(p->diams) && withDiamond.size() < 2) withDiamond.push_back(p);
   ASSERT_EQ(withDiamond.size(), 2u);
   // Ids repeat across groups of rows, so the test counts occurrences.
   auto count = [](const std::string& list, int id) {

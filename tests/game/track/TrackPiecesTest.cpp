@@ -152,11 +152,13 @@ TEST_F(TrackTest, TilePaintsOnceInThePaintersColour) {
 
 TEST_F(TrackTest, PaintingAnimationPlaysAndRemovesItself) {
   Plaque& tile = firstTile([](const Plaque& p) { return p.idH > 9 * 30 && !p.isMalus && !p.hasBonusLook(); });
-  const qf::Ref<qf::GameObject> splash = tile.spriteAnimation;
   const qf::Ref<qf::Animator> anim = tile.animator;
-  ASSERT_TRUE(splash && anim);
-  EXPECT_FALSE(splash->activeSelf());
+  ASSERT_TRUE(anim);
+  EXPECT_FALSE(tile.spriteAnimation) << "an unpainted tile has no splash";
   tile.onTriggerEnter(painterCollider());
+  const qf::Ref<qf::GameObject> splash = tile.spriteAnimation;
+  ASSERT_TRUE(splash) << "painting makes it";
+  EXPECT_EQ(splash->parent(), &tile.gameObject());
   world.step();
   EXPECT_TRUE(splash && splash->activeSelf()) << "the splash shows while the animation plays";
   world.step(30);  // 0.5 s: the clip has ended and called removeAnimation
