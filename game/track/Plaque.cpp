@@ -36,6 +36,9 @@ void Plaque::InitMalusColor() {
   if (top) top->color = malusColor;
   isMalus = true;
   if (top) top->setEnabled(true);  // undoes the hidden top sprite of the bonus look
+  if (!malusMark)
+    if (const qf::GameObject* pf = malusMarkPf.get())
+      malusMark = scene().instantiate(*pf, &gameObject()).getComponent<qf::SpriteRenderer>();
   if (qf::SpriteRenderer* mark = malusMark.get()) mark->setEnabled(true);
 }
 
@@ -125,6 +128,7 @@ void Plaque::describe(qf::SchemaBuilder<Plaque>& s) {
       .field("typePlaqueBonus", &Plaque::typePlaqueBonus)
       .field("diamsPf", &Plaque::diamsPf)
       .field("IncreaserPf", &Plaque::IncreaserPf)
+      .field("malusMarkPf", &Plaque::malusMarkPf)
       .field("splashPf", &Plaque::splashPf)
       .op("InitMalusColor", &Plaque::InitMalusColor)
       .op("resetMalus", &Plaque::resetMalus)

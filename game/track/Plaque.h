@@ -9,11 +9,12 @@
 // painter has left more than 17.5 units behind destroy themselves (with their diamond and gate
 // children), except in edit mode.
 //
-// A tile's rarely shown children (its diamond, its size gate and the splash of its painting) are
-// copied from their templates under the tile only when the tile needs them: a level lays 1,512
-// tiles, of which a few dozen carry a diamond or a gate and a few hundred are ever painted, and
-// every child made and torn down for nothing costs the level build and each group's removal. A
-// tile template that holds such a child itself (its field set to that child) uses it as it is.
+// A tile's rarely shown children (its diamond, its size gate, the stripes of a malus tile and the
+// splash of its painting) are copied from their templates under the tile only when the tile
+// needs them: a level lays 1,512 tiles, of which a few dozen carry a diamond or a gate, a few
+// dozen are malus tiles and a few hundred are ever painted, and every child made and torn down
+// for nothing costs the level build and each group's removal. A tile template that holds such a
+// child itself (its field set to that child) uses it as it is.
 //
 // The tile template's animation player is disabled until the tile is painted; painting sets
 // its flag "isCenter" and enables it, which plays its one state (a splash that then removes
@@ -89,14 +90,17 @@ class Plaque : public qf::Behaviour {
   /// Base sprite under the top sprite; may be absent.
   qf::Ref<qf::SpriteRenderer> baseRenderer;
   /// A pattern drawn over a malus tile only, so that the malus never differs from a painted tile
-  /// by its colour alone (pink paints are close to the malus pink); may be absent.
+  /// by its colour alone (pink paints are close to the malus pink): made by InitMalusColor; may
+  /// be absent.
   qf::Ref<qf::SpriteRenderer> malusMark;
   /// Declared; nothing reads it.
   TypePlaqueBonus typePlaqueBonus = TypePlaqueBonus::DIAMS;
-  /// Templates of the diamond, the size gate and the splash, copied under the tile on demand.
-  /// Each copy keeps its template's name, tag, local pose and (inactive) switch.
+  /// Templates of the diamond, the size gate, the malus mark (a sprite) and the splash, copied
+  /// under the tile on demand. Each copy keeps its template's name, tag, local pose and
+  /// (inactive) switch.
   qf::Ref<qf::GameObject> diamsPf;
   qf::Ref<qf::GameObject> IncreaserPf;
+  qf::Ref<qf::GameObject> malusMarkPf;
   qf::Ref<qf::GameObject> splashPf;
 
   /// The diamond child, made from diamsPf the first time it is asked for (inactive, as the
@@ -108,7 +112,8 @@ class Plaque : public qf::Behaviour {
 
   /// Normal look (false) or bonus look (true: top sprite hidden, black base at alpha 0.65).
   void InitColor(bool isForBonus);
-  /// Malus look and flag; the top sprite and the malus mark are drawn.
+  /// Malus look and flag; the top sprite and the malus mark (made now if the tile has none) are
+  /// drawn.
   void InitMalusColor();
   /// Takes the malus look, its mark and the flag away (layout tool).
   void resetMalus();

@@ -90,6 +90,7 @@ TEST(LevelBuildTest, MarksBecomeDiamondsGatesAndMalusTilesOnlyOnNormalRows) {
     // Only the tiles given a diamond or a gate carry one at all: the others never make them.
     EXPECT_EQ(static_cast<bool>(p->diams), d) << idH;
     EXPECT_EQ(static_cast<bool>(p->Increaser), gate) << idH;
+    EXPECT_EQ(static_cast<bool>(p->malusMark), p->isMalus) << idH;
     EXPECT_FALSE(p->spriteAnimation) << "no tile is painted yet, so none has its splash";
     diamonds += d;
     gates += gate;

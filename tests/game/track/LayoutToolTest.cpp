@@ -168,7 +168,7 @@ TEST_F(KeysTest, EachKeyEditsTheTileUnderTheMouse) {
   EXPECT_FALSE(tile.isMalus || shown(tile.diams) || shown(tile.Increaser));
   press(tile, {"e"});
   EXPECT_TRUE(shown(tile.diams)) << "the same diamond shows again";
-  EXPECT_EQ(tile.gameObject().childCount(), 5u) << "its three sprites, one diamond and one gate";
+  EXPECT_EQ(tile.gameObject().childCount(), 5u) << "its two sprites, the malus mark it was given, one diamond and one gate";
   press(tile, {"d"});
   // "a" then "d" in one frame: the clearing comes last.
   press(tile, {"a", "d"});

@@ -112,11 +112,13 @@ TEST_F(TrackTest, MalusTilesAreMarkedAndTheOrangeWallPaintsOrange) {
   ASSERT_TRUE(pink.malusMark);
   EXPECT_TRUE(pink.malusMark->enabled());
   Plaque& plain = firstTile([](const Plaque& p) { return !p.isMalus; });
-  EXPECT_FALSE(plain.malusMark->enabled());
+  EXPECT_FALSE(plain.malusMark) << "a tile that never was a malus tile has no mark";
   pink.resetMalus();
   EXPECT_FALSE(pink.malusMark->enabled());
   plain.InitMalusColor();
+  ASSERT_TRUE(plain.malusMark);
   EXPECT_TRUE(plain.malusMark->enabled());
+  EXPECT_EQ(plain.malusMark->gameObject().parent(), &plain.gameObject());
 
   const qf::Color orange = gm->orangePainter;
   EXPECT_NE(orange, gm->violetPainter);
