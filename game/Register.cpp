@@ -35,6 +35,7 @@
 #include "game/track/HelperGeneration.h"
 #include "game/track/Increaser.h"
 #include "game/track/Plaque.h"
+#include "game/track/TrackSweeper.h"
 #include "game/track/Wall.h"
 #include "game/track/WallDebris.h"
 #include "game/track/initColorEffect.h"
@@ -74,6 +75,7 @@ void registerGameTypes() {
   types.add<Plaque>("Plaque");
   types.add<Diams>("Diams");
   types.add<Increaser>("Increaser");
+  types.add<TrackSweeper>("TrackSweeper");
   types.add<BonusXP>("BonusXP");
   types.add<pfPOINT>("pfPOINT");
   types.add<ChangeColor>("ChangeColor");

@@ -21,6 +21,7 @@
 #include "game/track/Increaser.h"
 #include "game/track/PaintColor.h"
 #include "game/track/Plaque.h"
+#include "game/track/TrackSweeper.h"
 
 namespace {
 
@@ -223,6 +224,8 @@ void PlaqueGenerator::buildLevel() {
   qf::GameObject& container = scene().createObject("PlaqueContainer");
   container.setTag(std::string(Tags::PlaqueContainer));
   if (parent) container.transform().setParent(&parent->transform(), true);
+  // The tiles and gates laid under it hand it their removal behind the painter.
+  container.addComponent<TrackSweeper>();
   plaqueContainer = container;
 
   // Sky colour: the first draw of the level.

@@ -6,18 +6,13 @@
 #include "engine/physics/Collider.h"
 #include "game/common/Tags.h"
 #include "game/control/GameManager.h"
-#include "game/track/PainterLookup.h"
+#include "game/track/TrackSweeper.h"
 #include "game/common/Sounds.h"
 
 void Increaser::start() {
   obj = gameObject();
-  z_.reset();
-}
-
-void Increaser::update() {
-  const PainterSight sight = findPainter(*this);
-  if (!sight.painter) return;
-  if (sight.z > z_.of(transform()) + kRemoveDistance) scene().destroy(gameObject());
+  if (TrackSweeper* sweeper = TrackSweeper::above(*this))
+    sweeper->add(*this, transform().position().z + kRemoveDistance, /*keptInEditMode=*/false);
 }
 
 void Increaser::onTriggerEnter(qf::Collider& other) {

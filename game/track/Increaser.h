@@ -2,11 +2,11 @@
 // Increaser: the size gate on a tile (the tile's `Increaser` child). A grow gate (isIncrease)
 // adds ink when the painter runs through it; a shrink gate takes 40 ink and explodes when the
 // player's box collider runs into it. Each gate acts once. Gates the painter has left more than
-// 17.5 units behind destroy themselves, in edit mode too.
+// 17.5 units behind are destroyed, in edit mode too, by the sweeper of the tiles' container
+// (TrackSweeper.h); in play a gate goes with its tile in the same frame.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
-#include "game/track/PainterLookup.h"
 
 namespace qf {
 class GameObject;
@@ -15,9 +15,6 @@ class SchemaBuilder;
 }  // namespace qf
 
 class Increaser : public qf::Behaviour {
-  // The gate's world z for the per-frame removal, first: see CachedWorldZ.
-  CachedWorldZ z_;
-
  public:
   /// How far (world units along z) the painter must be past a gate before it goes.
   static constexpr float kRemoveDistance = 17.5f;
@@ -31,10 +28,9 @@ class Increaser : public qf::Behaviour {
   /// The gate's own object, set before its first frame; nothing reads it.
   qf::Ref<qf::GameObject> obj;
 
-  /// Sets `obj`.
+  /// Sets `obj` and joins the sweeper: removal once the painter is more than 17.5 units past the
+  /// gate.
   void start() override;
-  /// Removal once the painter is more than 17.5 units past the gate.
-  void update() override;
   /// Grow or shrink, once.
   void onTriggerEnter(qf::Collider& other) override;
 

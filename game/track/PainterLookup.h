@@ -1,8 +1,8 @@
 #pragma once
-// Finding "the first scene object tagged Painter" and its world z every frame, for pieces that
-// exist by the thousand (some 1,500 tiles and the gates among them ask in every frame).
+// Finding "the first scene object tagged Painter" and its world z every frame (the track's
+// sweeper asks in every frame).
 //
-// They all ask the same question, so the answer is kept once for everyone, stamped with the
+// The answer is kept once for every asker, stamped with the
 // scene and its tag epoch (Scene::tagEpoch moves whenever a find-by-tag answer may change) and
 // with the painter's transform version. A missing painter reads as nullptr, so the caller's
 // step does nothing.
@@ -22,9 +22,7 @@ struct PainterSight {
   float z = 0.0f;
 };
 
-/// An object's world z, read again only when its transform version moves. Pieces that check
-/// their distance to the painter every frame keep one as their first field, so the check reads
-/// their own first cache line and their transform's; the painter's is kept the same way.
+/// An object's world z, read again only when its transform version moves.
 class CachedWorldZ {
  public:
   /// The world z of `t` (world units), from the cache while `t`'s version has not moved.

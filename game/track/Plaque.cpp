@@ -9,7 +9,7 @@
 #include "game/common/Tags.h"
 #include "game/control/GameManager.h"
 #include "game/track/PaintColor.h"
-#include "game/track/PainterLookup.h"
+#include "game/track/TrackSweeper.h"
 #include "game/common/Sounds.h"
 
 namespace {
@@ -94,15 +94,9 @@ void Plaque::onTriggerStay(qf::Collider& other) {
   Sounds::play(engine(), Sounds::Malus);
 }
 
-void Plaque::start() { z_.reset(); }
-
-void Plaque::update() {
-  const GameManager* gm = GameManager::instance.get();
-  if (gm && gm->getIsEditMod()) return;
-  const PainterSight sight = findPainter(*this);
-  if (!sight.painter) return;
-  // Tiles do not move once laid: the world z is read again only when the pose may have changed.
-  if (sight.z > z_.of(transform()) + kRemoveDistance) scene().destroy(gameObject());
+void Plaque::start() {
+  if (TrackSweeper* sweeper = TrackSweeper::above(*this))
+    sweeper->add(*this, transform().position().z + kRemoveDistance, /*keptInEditMode=*/true);
 }
 
 void Plaque::describe(qf::SchemaBuilder<Plaque>& s) {

@@ -6,8 +6,10 @@
 // malus (pink). The painter paints a tile by running onto it: the tile takes the painter's colour
 // at that moment, plays its painting animation, scores one point and shows a "+1". A malus tile
 // cannot be painted; it drains 1.1 ink on every physics step the painter stays on it. Tiles the
-// painter has left more than 17.5 units behind destroy themselves (with their diamond and gate
-// children), except in edit mode.
+// painter has left more than 17.5 units behind are destroyed (with their diamond and gate
+// children), except in edit mode: each tile hands that rule to the sweeper of its container
+// before its first frame (TrackSweeper.h), which keeps the 1,500 tiles out of the frame's update
+// pass. A tile laid outside such a container stays in the scene.
 //
 // A tile's rarely shown children (its diamond, its size gate, the stripes of a malus tile and the
 // splash of its painting) are copied from their templates under the tile only when the tile
@@ -19,11 +21,6 @@
 // The tile template's animation player is disabled until the tile is painted; painting sets
 // its flag "isCenter" and enables it, which plays its one state (a splash that then removes
 // itself through removeAnimation). One state and no transitions keep the 1,500 tile copies light.
-//
-// The painter is looked up by its tag through one answer shared by all tiles, kept while the
-// scene's tag epoch says no find-by-tag answer can have changed (PainterLookup.h); a missing
-// painter still makes the step do nothing. With some 1,500 tiles alive this keeps the per-frame
-// cost of the lookup to two comparisons a tile.
 
 #include <cstdint>
 
@@ -31,7 +28,6 @@
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Schema.h"
-#include "game/track/PainterLookup.h"
 
 namespace qf {
 class Animator;
@@ -45,11 +41,6 @@ enum class TypePlaqueBonus : std::int32_t { DIAMS = 0, INCREASE = 1, NONE = 2 };
 QF_ENUM_NAMES(TypePlaqueBonus, "DIAMS", "INCREASE", "NONE");
 
 class Plaque : public qf::Behaviour {
-  // Run state of the per-frame removal: the tile's world z. Some 1,500 tiles run that step in
-  // every frame, so it comes first, in the cache line of the behaviour's own state that the
-  // frame loop reads.
-  CachedWorldZ z_;
-
  public:
   /// How far (world units along z) the painter must be past a tile before it goes.
   static constexpr float kRemoveDistance = 17.5f;
@@ -125,10 +116,9 @@ class Plaque : public qf::Behaviour {
   void onTriggerEnter(qf::Collider& other) override;
   /// Malus drain, every physics step the painter stays on a malus tile (unless invulnerable).
   void onTriggerStay(qf::Collider& other) override;
-  /// Forgets run state a copy may have brought along (cached painter and position).
+  /// Joins the sweeper of its container: removal once the painter is more than 17.5 units past
+  /// the tile (never in edit mode).
   void start() override;
-  /// Removal once the painter is more than 17.5 units past the tile (never in edit mode).
-  void update() override;
 
   /// True once painted.
   [[nodiscard]] bool isPainted() const { return isValid; }

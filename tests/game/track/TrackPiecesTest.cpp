@@ -242,13 +242,23 @@ TEST_F(TrackTest, TileGoesOnlyWhenThePainterIsMoreThan17AndAHalfPast) {
   EXPECT_FALSE(gate) << "its children go with it";
 }
 
-TEST_F(TrackTest, EditModeKeepsEveryTile) {
+TEST_F(TrackTest, EditModeKeepsEveryTileUntilItEnds) {
   setEditMode(*gm, true);
   const std::size_t tiles = world.generator().plaqueContainer->childCount();
   movePainterTo(400.0f);
   world.step(3);
   EXPECT_EQ(world.generator().plaqueContainer->childCount(), tiles);
+  // Tiles passed while editing go as soon as edit mode is off, unless the painter has gone back.
+  const Plaque& ahead = firstTile([](const Plaque& p) { return p.transform().position().z > 60.0f; });
+  const qf::Ref<qf::GameObject> aheadObj = ahead.gameObject();
+  movePainterTo(60.0f + Plaque::kRemoveDistance);
   setEditMode(*gm, false);
+  world.step();
+  EXPECT_TRUE(aheadObj);
+  EXPECT_LT(world.generator().plaqueContainer->childCount(), tiles);
+  movePainterTo(400.0f);
+  world.step();
+  EXPECT_FALSE(aheadObj);
 }
 
 TEST_F(TrackTest, MissingPainterMeansNoRemoval) {
