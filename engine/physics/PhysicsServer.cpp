@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsServer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -54,22 +55,33 @@ bool containsPoint(const btCollisionObject* o, const btVector3& p) {
   }
 }
 
-// Pair filter: the usual group/mask test, plus "one family never pairs with itself" (a rigid
-// body's extra colliders, a character's child boxes).
-struct FamilyFilter final : btOverlapFilterCallback {
+// Which layers meet which: bit m of row n says whether layers n and m meet (kept symmetric).
+using LayerMatrix = std::array<std::uint32_t, 32>;
+
+bool meet(const LayerMatrix& layers, const btCollisionObject* a, const btCollisionObject* b) {
+  return ((layers[static_cast<std::size_t>(a->getUserIndex2())] >> b->getUserIndex2()) & 1u) != 0;
+}
+
+// Pair filter: the usual group/mask test, the layers that meet, and "one family never pairs with
+// itself" (a rigid body's extra colliders, a character's child boxes). Bullet asks it about every
+// pair of overlapping boxes found in a step, so it stays a few comparisons.
+struct PairFilter final : btOverlapFilterCallback {
+  const LayerMatrix* layers = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0) return false;
     if ((p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) return false;
     const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (!meet(*layers, a, b)) return false;
     return a->getUserIndex3() == 0 || a->getUserIndex3() != b->getUserIndex3();
   }
 };
 
-// What stops a swept body: solid static or kinematic bodies other than `self` and its family.
-// Simulated bodies do not: the step pushes them out of a kinematic mover's way.
-bool blocks(const btCollisionObject* self, const btCollisionObject* other) {
-  if (other == self || isTrigger(other) || !other->isStaticOrKinematicObject()) return false;
+// What stops a swept body: solid static or kinematic bodies other than `self` and its family, on
+// a layer that meets its own. Simulated bodies do not: the step pushes them out of a kinematic
+// mover's way.
+bool blocks(const LayerMatrix& layers, const btCollisionObject* self, const btCollisionObject* other) {
+  if (other == self || isTrigger(other) || !other->isStaticOrKinematicObject() || !meet(layers, self, other)) return false;
   return self->getUserIndex3() == 0 || self->getUserIndex3() != other->getUserIndex3();
 }
 
@@ -121,7 +133,8 @@ struct PhysicsServer::Impl {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &collisionConfiguration()};
-  FamilyFilter filter;
+  LayerMatrix layers;
+  PairFilter filter;
   ShapeCache shapes;
   std::vector<Slot> slots{1};  // slot 0 is never used: a zero handle is null
   std::vector<std::uint32_t> freeSlots;
@@ -134,6 +147,8 @@ struct PhysicsServer::Impl {
   bool used = false;  // a body was ever made in this Bullet world
 
   Impl() {
+    layers.fill(0xFFFFFFFFu);  // every layer meets every layer
+    filter.layers = &layers;
     // Pairs are found once per step, tree against tree, instead of at every insertion.
     broadphase.m_deferedcollide = true;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -439,6 +454,7 @@ void PhysicsServer::startAfreshIfEmpty() {
   for (auto i = static_cast<std::uint32_t>(fresh->slots.size()) - 1; i >= 1; --i) fresh->freeSlots.push_back(i);  // lowest first
   fresh->gravity = impl_->gravity;
   fresh->world.setGravity(toBt(fresh->gravity));
+  fresh->layers = impl_->layers;
   impl_ = std::move(fresh);
 }
 
@@ -672,6 +688,32 @@ void PhysicsServer::setGravity(const glm::vec3& g) {
 
 glm::vec3 PhysicsServer::gravity() const { return impl_->gravity; }
 
+void PhysicsServer::setLayerCollisions(int layer, std::uint32_t layers) {
+  QF_ASSERT(layer >= 0 && layer <= 31, "layer must be 0..31");
+  Impl& m = *impl_;
+  const auto row = static_cast<std::size_t>(layer);
+  if (m.layers[row] == layers) return;
+  for (std::size_t other = 0; other < m.layers.size(); ++other) {
+    const std::uint32_t bit = 1u << other;
+    const std::uint32_t back = 1u << row;
+    m.layers[other] = (layers & bit) != 0 ? (m.layers[other] | back) : (m.layers[other] & ~back);
+  }
+  m.layers[row] = layers;
+  // Pairs of layers that no longer meet go now; Bullet asks the filter again about overlapping
+  // boxes at every step, so pairs of layers that meet again are found at the next one.
+  struct Drop final : btOverlapCallback {
+    const PairFilter& filter;
+    explicit Drop(const PairFilter& f) : filter(f) {}
+    bool processOverlap(btBroadphasePair& pair) override { return !filter.needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1); }
+  } drop(m.filter);
+  m.broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&drop, &m.dispatcher);
+}
+
+bool PhysicsServer::layersCollide(int a, int b) const {
+  QF_ASSERT(a >= 0 && a <= 31 && b >= 0 && b <= 31, "layer must be 0..31");
+  return ((impl_->layers[static_cast<std::size_t>(a)] >> b) & 1u) != 0;
+}
+
 void PhysicsServer::step(float dt) {
   QF_ASSERT(dt > 0.0f, "step length must be positive");
   Impl& m = *impl_;
@@ -761,12 +803,13 @@ bool PhysicsServer::sweep(PhysicsBody body, const glm::vec3& from, const glm::ve
   const btTransform start(rotation, toBt(from)), end(rotation, toBt(to));
 
   struct Callback final : btCollisionWorld::ClosestConvexResultCallback {
+    const LayerMatrix& layers;
     const btCollisionObject* self;
     btVector3 motion;
-    Callback(const btCollisionObject* s, const btVector3& f, const btVector3& t)
-        : ClosestConvexResultCallback(f, t), self(s), motion(t - f) {}
+    Callback(const LayerMatrix& l, const btCollisionObject* s, const btVector3& f, const btVector3& t)
+        : ClosestConvexResultCallback(f, t), layers(l), self(s), motion(t - f) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return blocks(self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      return blocks(layers, self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
@@ -775,7 +818,7 @@ bool PhysicsServer::sweep(PhysicsBody body, const glm::vec3& from, const glm::ve
       if (n.dot(motion) >= 0.0f) return m_closestHitFraction;
       return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
-  } cb(s.object.get(), start.getOrigin(), end.getOrigin());
+  } cb(m.layers, s.object.get(), start.getOrigin(), end.getOrigin());
   m.world.convexSweepTest(static_cast<const btConvexShape*>(s.object->getCollisionShape()), start, end, cb, 0.0f);
   if (!cb.hasHit()) return false;
   m.describeHit(static_cast<std::uint32_t>(cb.m_hitCollisionObject->getUserIndex()), cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, hit);
@@ -787,12 +830,13 @@ glm::vec3 PhysicsServer::penetration(PhysicsBody body) {
   Impl::Slot& s = m.must(body);
   m.flush();
   struct Callback final : btCollisionWorld::ContactResultCallback {
+    const LayerMatrix& layers;
     const btCollisionObject* self;
     btVector3 push{0, 0, 0};
     btScalar deepest = 0;
-    explicit Callback(const btCollisionObject* o) : self(o) {}
+    Callback(const LayerMatrix& l, const btCollisionObject* o) : layers(l), self(o) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return blocks(self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      return blocks(layers, self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper*,
                              int, int) override {
@@ -803,7 +847,7 @@ glm::vec3 PhysicsServer::penetration(PhysicsBody body) {
       push = (w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * depth;
       return 0;
     }
-  } cb(s.object.get());
+  } cb(m.layers, s.object.get());
   m.world.contactTest(s.object.get(), cb);
   return toGlm(cb.push);
 }

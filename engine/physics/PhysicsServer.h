@@ -15,7 +15,7 @@
 //    2 s sleeps too (Bullet would keep it awake) until it is moved or a static body joins the
 //    world or moves onto it.
 //  - Bodies of one family (the colliders moving with one rigid body or character) never collide
-//    or pair with each other.
+//    or pair with each other, and bodies on layers that do not meet never collide or pair.
 //  - A world that has become empty (a scene switch) starts afresh at its next body, so what
 //    happens in it never depends on what ran in it before.
 //
@@ -73,7 +73,7 @@ struct BodyDesc {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   /// A trigger reports overlaps and is hit by ray casts but never blocks anything.
   bool isTrigger = false;
-  /// Layer 0..31, tested against ray cast masks.
+  /// Layer 0..31: which other layers it meets, and ray cast masks.
   int layer = 0;
   /// Bodies with the same nonzero family never collide, pair or block each other's sweeps.
   std::uint32_t family = 0;
@@ -161,6 +161,14 @@ class PhysicsServer {
   /// World gravity (units/s²), applied to dynamic bodies with gravity on, asleep or awake.
   void setGravity(const glm::vec3& g);
   [[nodiscard]] glm::vec3 gravity() const;
+
+  /// The layers (bit n = layer n) whose bodies meet the bodies on `layer` (0..31): they pair
+  /// (contacts, trigger pairs) and block each other's sweeps. The other way round follows, so
+  /// the relation stays symmetric. Every layer meets every layer until told otherwise; ray casts
+  /// choose their layers by their own mask.
+  void setLayerCollisions(int layer, std::uint32_t layers);
+  /// Whether bodies on layers `a` and `b` meet.
+  [[nodiscard]] bool layersCollide(int a, int b) const;
 
   /// Runs one simulation step of `dt` seconds (flushes first).
   void step(float dt);

@@ -119,6 +119,10 @@ void PhysicsWorld::setGravity(const glm::vec3& gravity) { server_->setGravity(gr
 
 glm::vec3 PhysicsWorld::gravity() const { return server_->gravity(); }
 
+void PhysicsWorld::setLayerCollisions(int layer, std::uint32_t layers) { server_->setLayerCollisions(layer, layers); }
+
+bool PhysicsWorld::layersCollide(int a, int b) const { return server_->layersCollide(a, b); }
+
 std::size_t PhysicsWorld::colliderCount() const { return staticCount_ + movers_.size(); }
 
 // ---- notifications --------------------------------------------------------------------------

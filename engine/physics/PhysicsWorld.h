@@ -60,6 +60,15 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
   void setGravity(const glm::vec3& gravity);
   [[nodiscard]] glm::vec3 gravity() const;
 
+  /// The layers (bit n = layer n) that colliders on `layer` (0..31) meet, and the same the other
+  /// way round: colliders on layers that do not meet never touch, block a character or make a
+  /// trigger pair. Every layer meets every layer by default. A world of many triggers that only
+  /// one collider reacts to (the tiles of a track) keeps the other moving colliders out of their
+  /// pair search this way. Ray casts choose their layers by their own mask.
+  void setLayerCollisions(int layer, std::uint32_t layers);
+  /// Whether colliders on layers `a` and `b` meet.
+  [[nodiscard]] bool layersCollide(int a, int b) const;
+
   /// The nearest collider hit by a ray from `origin` along `direction` (any length > 0) within
   /// `maxDistance` world units, among colliders on a layer of `layerMask` (bit n = layer n).
   /// Triggers are hit too; a collider that contains the origin is not. Colliders that went

@@ -22,6 +22,7 @@
 #include "engine/services/SocialClient.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/common/Layers.h"
 #include "game/common/PointLabelPool.h"
 #include "game/common/Tags.h"
 #include "game/common/Saturating.h"
@@ -55,7 +56,10 @@ void GameManager::awake() {
   // The ink gauge reports to the shared instance.
   if (instance.get() == this && increase) increase->sizeListener = qf::Ref<qf::Behaviour>(this);
 
-  if (auto* physics = engine().module<qf::PhysicsWorld>()) physics->setGravity(kWorldGravity);
+  if (auto* physics = engine().module<qf::PhysicsWorld>()) {
+    physics->setGravity(kWorldGravity);
+    Layers::applyCollisions(*physics);
+  }
 
   const qf::SettingsStore* store = engine().module<qf::SettingsStore>();
   if (!store) spdlog::warn("GameManager: no settings store; playing with fresh-install values");

@@ -55,6 +55,19 @@ TEST_F(CharacterControllerTest, TriggersAndItsOwnChildrenNeverStopIt) {
   EXPECT_FALSE(cc->collisionFlags().sides);
 }
 
+TEST_F(CharacterControllerTest, ASolidOnALayerItDoesNotMeetIsNoObstacle) {
+  GameObject& fence = box("fence", {0, 1, 3}, {4, 2, 0.5f}, false);
+  fence.setLayer(5);
+  physics.setLayerCollisions(5, ~1u);  // every layer but the character's (0)
+  for (int i = 0; i < 5; ++i) cc->move({0, -1, 0});
+  cc->move({0, 0, 6});
+  EXPECT_NEAR(at().z, 6.0f, 1e-4f);
+  EXPECT_FALSE(cc->collisionFlags().sides);
+  physics.setLayerCollisions(5, kAllLayers);
+  cc->move({0, 0, -6});
+  EXPECT_GT(at().z, 3.0f) << "meeting again, the fence stops it";
+}
+
 TEST_F(CharacterControllerTest, ReleasedBlocksArePushedAsideNotInTheWay) {
   for (int i = 0; i < 5; ++i) cc->move({0, -1, 0});
   GameObject& block = box("block", {0, 0.5f, 2}, {1, 1, 1}, false);

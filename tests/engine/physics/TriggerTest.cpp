@@ -80,6 +80,38 @@ TEST_F(TriggerTest, TwoStaticCollidersNeverPair) {
   for (Recorder* r : {&ra, &rb, &rc}) EXPECT_EQ(r->enters + r->stays + r->exits, 0);
 }
 
+TEST_F(TriggerTest, LayersThatDoNotMeetMakeNoPairsUntilTheyMeetAgain) {
+  GameObject& tile = box("tile", {0, 0, 0}, {1, 1, 1}, true);
+  tile.setLayer(8);
+  auto& tileLog = tile.addComponent<Recorder>();
+  GameObject& mover = kinematicMover(*this, scene(), {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+  GameObject& roller = kinematicMover(*this, scene(), {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+  roller.setLayer(10);
+  auto& moverLog = mover.addComponent<Recorder>();
+  auto& rollerLog = roller.addComponent<Recorder>();
+  physics.setLayerCollisions(8, 1u << 10);
+  EXPECT_FALSE(physics.layersCollide(0, 8));
+  EXPECT_FALSE(physics.layersCollide(8, 0)) << "the other way round follows";
+  EXPECT_TRUE(physics.layersCollide(10, 8));
+  EXPECT_TRUE(physics.layersCollide(0, 10)) << "other layers keep meeting";
+
+  step(3);
+  EXPECT_EQ(moverLog.stays, 0);
+  EXPECT_EQ(rollerLog.stays, 3);
+  EXPECT_EQ(tileLog.stays, 3);
+
+  // Meeting again, the overlap is found at the next step; parted again, it ends with an exit.
+  physics.setLayerCollisions(8, kAllLayers);
+  step();
+  EXPECT_EQ(moverLog.enters, 1);
+  physics.setLayerCollisions(8, 1u << 10);
+  step();
+  EXPECT_EQ(moverLog.exits, 1);
+  EXPECT_EQ(moverLog.stays, 1);
+  EXPECT_EQ(rollerLog.exits, 0);
+  physics.setLayerCollisions(8, kAllLayers);
+}
+
 TEST_F(TriggerTest, BothSidesAreCalledWithTheOtherColliderInCreationOrder) {
   Log log;
   box("first", {0, 0, 0}, {1, 1, 1}, true).addComponent<Recorder>(&log);
