@@ -62,9 +62,12 @@ bool meet(const LayerMatrix& layers, const btCollisionObject* a, const btCollisi
   return ((layers[static_cast<std::size_t>(a->getUserIndex2())] >> b->getUserIndex2()) & 1u) != 0;
 }
 
-// Pair filter: the usual group/mask test, the layers that meet, and "one family never pairs with
-// itself" (a rigid body's extra colliders, a character's child boxes). Bullet asks it about every
-// pair of overlapping boxes found in a step, so it stays a few comparisons.
+// Pair filter: the usual group/mask test, the layers that meet, "one family never pairs with
+// itself" (a rigid body's extra colliders, a character's child boxes), and no pair of two solid
+// bodies that the simulation does not move: their contacts would push nothing (a character or a
+// kinematic body resting on the ground, wall blocks waiting in line), and nobody hears contacts
+// other than a trigger's. Bullet asks it about every pair of overlapping boxes found in a step, so
+// it stays a few comparisons. A body that changes kind rejoins the world, and is asked anew.
 struct PairFilter final : btOverlapFilterCallback {
   const LayerMatrix* layers = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -73,6 +76,7 @@ struct PairFilter final : btOverlapFilterCallback {
     const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
     if (!meet(*layers, a, b)) return false;
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && !isTrigger(a) && !isTrigger(b)) return false;
     return a->getUserIndex3() == 0 || a->getUserIndex3() != b->getUserIndex3();
   }
 };

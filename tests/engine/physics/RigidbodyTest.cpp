@@ -90,6 +90,18 @@ TEST_F(RigidbodyTest, KinematicAndGravitySwitchesHoldAndReleaseTheBody) {
   EXPECT_LT(rb.transform().position().y, 5.0f);
 }
 
+// Two bodies that the simulation does not move make no contact with each other; the kinematic
+// one released onto the ground must meet it from its first simulated step.
+TEST_F(RigidbodyTest, AKinematicBodyReleasedWhereItStandsLandsOnTheGround) {
+  box("ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+  Rigidbody& rb = ball({0, 0.49f, 0});
+  rb.setKinematic(true);
+  step(150);  // long enough for a resting kinematic body to sleep
+  rb.setKinematic(false);
+  step(120);
+  EXPECT_NEAR(rb.transform().position().y, 0.5f, 0.05f) << "it stands on the ground, not under it";
+}
+
 TEST_F(RigidbodyTest, RemovingTheBodyLeavesTheColliderMovingWithItsParent) {
   GameObject& carrier = scene().createObject("carrier");
   Rigidbody& rb = ball({0, 5, 0}, &carrier);
