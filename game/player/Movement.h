@@ -28,7 +28,9 @@ class Movement : public qf::Behaviour {
  public:
   float moveSpeed = 15.0f;
   float gravity = -100.0f;
-  /// Layers the ground ray may hit (bit n = layer n; -1: all).
+  /// Layers the ground ray may hit (bit n = layer n; -1: all). The game scene leaves out the
+  /// track's tiles and gates (layers 8 and 9, -769): they are triggers standing around the
+  /// runner's centre, which the ray ignores anyway, so it only looked through them.
   int mask = -1;
   qf::Ref<FloatedJoystick> floatedJoystick;
   qf::Ref<qf::Animator> playerAnimator;
