@@ -25,7 +25,8 @@ void UiModule::addCanvas(Canvas& canvas) {
   canvases_.emplace_back(canvas);
 }
 
-void UiModule::layout(Engine& /*engine*/) {
+void UiModule::layout(Engine& engine) {
+  laidOutFor_ = screenSizeOf(engine);
   items_.clear();
   std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c || !c->isLive(); });
   std::vector<Canvas*> order;
@@ -151,6 +152,10 @@ void UiModule::beginFrame(Engine& engine) {
   }
   frameInputs_.insert(frameInputs_.end(), queued_.begin(), queued_.end());
   queued_.clear();
+  // The samples are routed against a fresh layout. Without samples the last frame's layout still
+  // holds until the frame's own moves (nothing moves the UI between frames but a new screen
+  // size), so the pass before drawing is the frame's only one.
+  if (frameInputs_.empty() && screenSizeOf(engine) == laidOutFor_) return;
   layout(engine);
   for (const PointerInput& in : frameInputs_) route(engine, in);
 }
@@ -167,6 +172,7 @@ void UiModule::sceneUnloading(Scene& /*scene*/) {
   presses_.clear();
   items_.clear();
   canvases_.clear();
+  laidOutFor_.reset();
 }
 
 }  // namespace qf

@@ -45,6 +45,30 @@ TEST_F(Routing, PressGoesToTheTopmostTargetUnderThePointer) {
   EXPECT_EQ(log(*label).phases(), "");
 }
 
+// A frame without samples keeps the last layout, except when the screen has changed size: the
+// frame's behaviours must see the UI where the new screen puts it.
+struct CornerReader : Behaviour {
+  glm::vec3 seen{0.0f};
+  void update() override { seen = transform().position(); }
+};
+
+TEST_F(Routing, ANewScreenSizeIsLaidOutBeforeTheFramesUpdates) {
+  GameObject* corner = nullptr;
+  w.load([&](Scene& s) {
+    GameObject& c = canvas(s);
+    corner = &rect(s, c, "corner", {0, 0}, {100, 100});
+    RectTransform& rt = *corner->getComponent<RectTransform>();
+    rt.setAnchors({1, 1}, {1, 1});
+    corner->addComponent<CornerReader>();
+  });
+  w.step(2);
+  const glm::vec3 before = corner->getComponent<CornerReader>()->seen;
+  ui->setScreenSize(glm::vec2(1080.0f, 960.0f));  // twice as wide: the top right corner moves
+  w.step();
+  EXPECT_NE(corner->getComponent<CornerReader>()->seen, before);
+  EXPECT_EQ(corner->getComponent<CornerReader>()->seen, corner->transform().position()) << "the same as the drawn frame's";
+}
+
 TEST_F(Routing, InactivePanelsAndDisabledImagesGetNothing) {
   GameObject *floor = nullptr, *panel = nullptr, *button = nullptr;
   w.load([&](Scene& s) {
