@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
 #include "game/control/GameManager.h"
+#include "StartupTimes.h"
 
 namespace quillfen {
 
@@ -19,6 +20,10 @@ void FrameStats::endFrame(qf::Engine& engine) {
   if (!started_) {
     started_ = true;
     last_ = now;
+    if (startup_) {
+      startup_->mark("first frame");
+      spdlog::info("stats: startup {}", startup_->json());
+    }
     return;
   }
   Frame f;
@@ -82,6 +87,7 @@ std::string FrameStats::summaryJson() const {
   }
   j["objectsMax"] = maxObjects_;
   j["trianglesMax"] = maxTriangles_;
+  if (startup_ && startup_->marked("first frame")) j["startup"] = nlohmann::ordered_json::parse(startup_->json());
   return nlohmann::ordered_json{{"stats", j}}.dump();
 }
 

@@ -5,7 +5,8 @@
 // second at the densest moment (the tenth of the frames that drew the most instances), and draw
 // calls per level (least and most) and, while the runner is on the track, how the draw calls
 // range against the instances drawn (the whole track at the start, a few hundred at the end). Headless runs count draw calls too: the program then builds
-// every frame's draw list without drawing it.
+// every frame's draw list without drawing it. With the program's StartupTimes it also ends
+// their last phase, the first frame, logs where the time to it went and adds it to the summary.
 
 #include <chrono>
 #include <map>
@@ -17,8 +18,12 @@
 
 namespace quillfen {
 
+class StartupTimes;
+
 class FrameStats final : public qf::EngineModule {
  public:
+  /// `startup` (may be null) must outlive the module.
+  explicit FrameStats(StartupTimes* startup = nullptr) : startup_(startup) {}
   void endFrame(qf::Engine& engine) override;
   /// The summary (see the file comment).
   [[nodiscard]] std::string summaryJson() const;
@@ -37,6 +42,7 @@ class FrameStats final : public qf::EngineModule {
   // While the runner is on the track: the range of instances drawn and of draw calls.
   std::pair<int, int> runningInstances_{1 << 30, 0};
   std::pair<int, int> runningDrawCalls_{1 << 30, 0};
+  StartupTimes* startup_ = nullptr;
   int maxObjects_ = 0;
   int maxTriangles_ = 0;
 };

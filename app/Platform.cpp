@@ -22,6 +22,7 @@
 #include "engine/services/Display.h"
 #include "game/common/Sounds.h"
 #include "LevelOutcome.h"
+#include "StartupTimes.h"
 
 namespace quillfen {
 
@@ -81,6 +82,7 @@ int Platform::attachRenderer(qf::Engine& engine) {
     return 2;
   }
   window_ = std::move(window.value());
+  if (options_.startup) options_.startup->mark("window and GL context");
   if (!display) display = &engine.addModule<qf::Display>();
   renderer_ = &engine.addModule<qf::Renderer>(
       *window_, qf::RendererDesc{.regularFont = qf::fontFile(false, options_.assetsDir), .boldFont = qf::fontFile(true, options_.assetsDir)});

@@ -27,6 +27,8 @@ class Window;
 
 namespace quillfen {
 
+class StartupTimes;
+
 struct PlatformOptions {
   bool headless = false;
   std::string scriptFile;
@@ -41,6 +43,8 @@ struct PlatformOptions {
   bool countDraws = false;
   /// The assets folder the program found (its fonts are drawn with); empty: the build tree's.
   std::string assetsDir;
+  /// Where opening the window marks its phases (may be null).
+  StartupTimes* startup = nullptr;
 };
 
 class Platform {

@@ -24,6 +24,7 @@
 #include "LevelsRun.h"
 #include "OptionValues.h"
 #include "Platform.h"
+#include "StartupTimes.h"
 #include "quillfen/Version.h"
 
 namespace {
@@ -123,6 +124,7 @@ int readNumbers(const std::string& frames, const std::string& fps, const std::st
 }  // namespace
 
 int main(int argc, char** argv) {
+  quillfen::StartupTimes startup;  // --stats reports where the time to the first frame went
   // Engine messages go to standard error: standard output carries only the program's results
   // (a headless run's outcome, the level map, the analytics export).
   spdlog::set_default_logger(spdlog::stderr_color_mt("quillfen"));
@@ -234,6 +236,7 @@ int main(int argc, char** argv) {
   opt.platform.assetsDir = assets.value().string();
   opt.platform.audio = !opt.headless && !opt.noAudio;
   opt.platform.countDraws = opt.stats;
+  opt.platform.startup = &startup;
 
   // Tools, tests and designers' scenes never change a player's progress or analytics outbox:
   // without a data folder of their own they keep everything in memory.
@@ -256,19 +259,23 @@ int main(int argc, char** argv) {
     platform.refuseToStart(modules.error() + ". Quillfen is already running; close it first, or play in that window.");
     return 2;
   }
+  startup.mark("options and game modules");
   if (opt.autoplay)
     engine.addModule<quillfen::AutoplayBot>(quillfen::AutoplayDesc{
         .skill = opt.autoplaySkill, .gaugeTapEvery = opt.autoplayTapEvery, .buysUpgrades = opt.autoplayBuy});
-  quillfen::FrameStats* frameStats = opt.stats ? &engine.addModule<quillfen::FrameStats>() : nullptr;
+  quillfen::FrameStats* frameStats = opt.stats ? &engine.addModule<quillfen::FrameStats>(&startup) : nullptr;
   if (opt.levels)
     if (auto* outcome = engine.module<quillfen::LevelOutcome>()) quillfen::installLevelsRun(*outcome, *opt.levels);
   if (int code = platform.attachRenderer(engine); code != 0) return code;
+  if (!opt.headless) startup.mark("renderer (shader compiles, fonts), window size");
   platform.openAudio(engine, assets.value() / "sounds");
+  startup.mark("audio");
   // Every component type must be registered before the templates are read; the prototypes'
   // behaviours only for a designer's scene, the one place they are used.
   quillfen::registerGameComponentTypes(/*prototypes=*/!opt.sceneFile.empty());
   std::shared_ptr<qf::SceneLoader> loader;
   if (int code = loadFirstScene(engine, opt, assets.value(), loader); code != 0) return code;
+  startup.mark("templates and first scene");
   if (const auto* store = engine.module<qf::SettingsStore>(); store && store->persistent())
     spdlog::info("progress is kept in {}", store->file().string());
   else if (inMemory && !mapTool && !opt.level)

@@ -56,6 +56,11 @@ print("most draw calls in a frame, per level: %s (goal <= 40 on every level)" % 
 r = s["running"]
 print("while running: %d..%d instances drawn (whole track to its end), %d..%d draw calls" % (r["instances"][0], r["instances"][1], r["drawCalls"][0], r["drawCalls"][1]))' || fail "draw calls of levels 1..26"
 fi
+# Startup to the first frame in a window, phase by phase, and the game's own part of it.
+if [ -x "$build/app/quillfen" ]; then
+  echo "== startup to the first frame"
+  "$here/startup-time" --binary "$build/app/quillfen" --runs 5 || fail "startup to the first frame"
+fi
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'make bench FAILED: %s\n' "${failed[@]}" >&2
   exit 1
