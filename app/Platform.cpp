@@ -134,11 +134,11 @@ int Platform::run(qf::Engine& engine, std::int64_t frames, double fps, const std
     // Kept by the platform, not on this function's stack: in a web page the stack below main()
     // is unwound once the browser takes over the frames, and the loop must outlive it.
     loop_ = std::make_unique<qf::PlatformLoop>(engine, *window_, input_);
+    const qf::PlatformLoopDesc desc{.frames = frames, .fixedDeltaTime = options_.fixedStep ? fixedDt : 0.0f};
 #ifdef __EMSCRIPTEN__
-    loop_->runEachAnimationFrame(qf::PlatformLoopDesc{.frames = frames},
-                                 [ended](std::int64_t) { emscripten_force_exit(ended()); });
+    loop_->runEachAnimationFrame(desc, [ended](std::int64_t) { emscripten_force_exit(ended()); });
 #else
-    loop_->run(qf::PlatformLoopDesc{.frames = frames});
+    loop_->run(desc);
     return ended();
 #endif
   }

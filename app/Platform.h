@@ -5,6 +5,7 @@
 // renderer draws last), run(), then finish().
 //
 //   --headless          no video at all; fixed frame time (or the script's recorded times)
+//   --fixed-step        a window steps at the fixed frame time too, not the measured one
 //   --script FILE       plays input events by frame (InputScript format)
 //   --record FILE       writes this session's input and frame times, to replay it later
 //   --screenshot FILE   writes the last frame as PNG; needs a window, so with --headless it is
@@ -31,6 +32,9 @@ class StartupTimes;
 
 struct PlatformOptions {
   bool headless = false;
+  /// Windowed: every frame advances the game by the fixed frame time instead of the time it
+  /// took (headless runs always do), so that a run's frames are the same on every machine.
+  bool fixedStep = false;
   std::string scriptFile;
   std::string recordFile;
   std::string screenshotFile;
@@ -69,7 +73,7 @@ class Platform {
   /// played through takes one to two minutes.
   static constexpr double kHeadlessLevelBoundSeconds = 300.0;
 
-  /// Runs `frames` frames at `fps` when headless. Negative: headless, the script's length, or
+  /// Runs `frames` frames at `fps` when headless or with `fixedStep`. Negative: headless, the script's length, or
   /// without a script until the first level ends (lost, or completed once its popup is done),
   /// at most kHeadlessLevelBoundSeconds of game time; windowed, until the window closes. Then
   /// calls `ended` and returns what it returns. In a web page the browser steps a windowed run

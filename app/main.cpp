@@ -140,7 +140,11 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", framesText,
                  "number of frames to run (a whole number from 0); headless without it: the script's length, or until "
                  "the level ends (at most 5 minutes of game time)");
-  cli.add_option("--fps", fpsText, "frames per second of the fixed frame time (1 to 1000, default 60)");
+  cli.add_option("--fps", fpsText,
+                 "frames per second of the fixed frame time of headless and --fixed-step runs (1 to 1000, default 60)");
+  cli.add_flag("--fixed-step", opt.platform.fixedStep,
+               "in a window too, every frame shown advances the game by the fixed frame time (1/--fps), however long it "
+               "took to draw, so that frame N is the same on every run");
   cli.add_option("--scene", opt.sceneFile,
                  "play this scene file in place of GameScene; without --data-dir nothing saved is read or written");
   cli.add_option("--dump-scene", opt.dumpFile, "write the scene as JSON to this file after the run");

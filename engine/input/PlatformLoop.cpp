@@ -60,12 +60,15 @@ bool PlatformLoop::turn() {
     firstFrame_ = true;  // the clock restarts when the window comes back
     return true;
   }
-  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-  const Uint64 now = SDL_GetPerformanceCounter();
-  float dt = firstFrame_ ? 1.0f / 60.0f : static_cast<float>(static_cast<double>(now - last_) / ticksPerSecond);
-  last_ = now;
-  firstFrame_ = false;
-  dt = std::clamp(dt, 1e-4f, desc_.maxDeltaTime);
+  float dt = desc_.fixedDeltaTime;
+  if (dt <= 0.0f) {
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 now = SDL_GetPerformanceCounter();
+    dt = firstFrame_ ? 1.0f / 60.0f : static_cast<float>(static_cast<double>(now - last_) / ticksPerSecond);
+    last_ = now;
+    firstFrame_ = false;
+    dt = std::clamp(dt, 1e-4f, desc_.maxDeltaTime);
+  }
   if (input_) dt = input_->frameTimeFor(engine_.time().frameCount + 1, dt);
   engine_.step(dt);
   ++frames_;

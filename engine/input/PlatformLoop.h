@@ -9,6 +9,9 @@
 // events, and the clock restarts on return. Frame times are
 // capped (a stall does not make the game jump), and when Input plays a script that recorded
 // its frame times, those are used instead of the clock, so a replay matches the recording.
+// A run given a fixed frame time ignores the clock: every frame shown advances the game by
+// exactly that time, as a headless run does, so frame N is the same on every run however
+// fast the machine draws.
 //
 // A desktop run() owns the thread until the end and sleeps on events in the background. A web
 // page may not block: there the browser calls turn() once per animation frame
@@ -37,6 +40,9 @@ struct PlatformLoopDesc {
   std::int64_t frames = -1;
   /// Longest frame time given to the engine, seconds.
   float maxDeltaTime = 0.1f;
+  /// Above 0: every frame advances the game by this time, seconds, instead of the time
+  /// measured (a script's recorded frame times still come first).
+  float fixedDeltaTime = 0.0f;
 };
 
 class PlatformLoop {

@@ -149,6 +149,18 @@ TEST_F(PlatformRun, WindowedRunOfSetLengthEndsWithTheHeadlessOutcomeLine) {
   EXPECT_EQ(windowed, replayed);
 }
 
+TEST_F(PlatformRun, FixedStepWindowedRunPlaysTheFramesOfAHeadlessRun) {
+  // The bot plays through the input layer, so with every frame the same length the window's
+  // session must end where the headless one does, whatever the window's drawing cost.
+  std::string err;
+  const std::string session = "--level 2 --autoplay --fps 30 --frames 90 --screen 540x1170 --dump-scene ";
+  ASSERT_EQ(run(dir, "--fixed-step " + session + (dir / "window.json").string(), &err), 0) << err;
+  ASSERT_EQ(run(dir, "--headless " + session + (dir / "headless.json").string(), &err), 0) << err;
+  const std::string windowed = read(dir / "window.json");
+  ASSERT_FALSE(windowed.empty());
+  EXPECT_TRUE(windowed == read(dir / "headless.json")) << "the fixed-step window ran other frames than the headless run";
+}
+
 TEST_F(PlatformRun, BadScriptStopsBeforeRunning) {
   const fs::path bad = dir / "bad.json";
   std::ofstream(bad) << R"({"events": [{"frame": 3, "type": "tap"}]})";

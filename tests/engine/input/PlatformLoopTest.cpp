@@ -1,5 +1,5 @@
 // The windowed loop: closing ends it, losing the focus pauses the game, F11 and Alt+Enter switch
-// full screen.
+// full screen, a fixed frame time ignores the clock.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -89,6 +89,19 @@ TEST_F(PlatformLoopTest, LosingTheFocusStopsGameTime) {
   EXPECT_TRUE(engine.paused()) << "back, the game waits under its pause panel";
   SDL_RemoveTimer(guard);
   SDL_QuitSubSystem(SDL_INIT_TIMER);
+}
+
+TEST_F(PlatformLoopTest, AFixedFrameTimeIgnoresHowLongFramesTake) {
+  // A frame that takes a fifth of a second to draw, and one drawn at once, each advance the game
+  // by the fixed time (the measured loop would give them 0.1 s and a fraction of a millisecond).
+  hook->fn = [](std::uint64_t frame) {
+    if (frame == 3) SDL_Delay(200);
+  };
+  PlatformLoop loop(engine, *window, input);
+  ASSERT_EQ(loop.run(PlatformLoopDesc{.frames = 8, .fixedDeltaTime = 0.025f}), 8);
+  ASSERT_EQ(input->recorded().frameTimes.size(), 8u);
+  for (float dt : input->recorded().frameTimes) EXPECT_EQ(dt, 0.025f);
+  EXPECT_NEAR(engine.time().time, 8 * 0.025, 1e-6);
 }
 
 void postKey(SDL_Keycode key, Uint16 mod) {
