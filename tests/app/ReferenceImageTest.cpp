@@ -5,13 +5,12 @@
 // reference with `make reference` (which runs this test with QF_UPDATE_REFERENCE=1).
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "support/FrameDifference.h"
 #include "support/Png.h"
 
 namespace {
@@ -36,19 +35,9 @@ TEST(ReferenceImage, MidRunOfLevelThreeLooksAsItShould) {
   fs::remove(shot);
   ASSERT_EQ(got.width, want.width);
   ASSERT_EQ(got.height, want.height);
-  // Software rasterizers may differ by a unit here and there; a changed look moves far more.
-  double total = 0.0;
-  long far = 0;
-  for (int y = 0; y < got.height; ++y)
-    for (int x = 0; x < got.width; ++x) {
-      const qf::test::Rgb a = got.pixel(x, y), b = want.pixel(x, y);
-      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-      total += d;
-      far += d > 48;
-    }
-  const double pixels = static_cast<double>(got.width) * got.height;
-  EXPECT_LT(total / pixels, 1.5) << "mean difference per pixel";
-  EXPECT_LT(static_cast<double>(far) / pixels, 0.005) << far << " pixels differ strongly; if the change is wanted, run `make reference`";
+  const qf::test::FrameDifference d = qf::test::frameDifference(got, want);
+  EXPECT_LT(d.meanPerPixel, 1.5) << "mean difference per pixel";
+  EXPECT_LT(d.strongShare, 0.005) << d.strongPixels << " pixels differ strongly; if the change is wanted, run `make reference`";
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -30,14 +33,20 @@ struct Picture {
   }
 };
 
-/// Loads a PNG (fails the test when it cannot; the image is then empty).
-inline Picture loadPng(const std::filesystem::path& path) {
-  Picture img;
+/// Reads a PNG; nothing (and the reason in `error`) when it cannot. For tools; tests use loadPng.
+inline std::optional<Picture> readPng(const std::filesystem::path& path, std::string& error) {
   SDL_Surface* loaded = IMG_Load(path.string().c_str());
-  EXPECT_NE(loaded, nullptr) << path << ": " << IMG_GetError();
-  if (!loaded) return img;
+  if (!loaded) {
+    error = path.string() + ": " + IMG_GetError();
+    return std::nullopt;
+  }
   SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
   SDL_FreeSurface(loaded);
+  if (!s) {
+    error = path.string() + ": " + SDL_GetError();
+    return std::nullopt;
+  }
+  Picture img;
   img.width = s->w;
   img.height = s->h;
   img.rgb.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 3);
@@ -46,6 +55,14 @@ inline Picture loadPng(const std::filesystem::path& path) {
                 img.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) * 3);
   SDL_FreeSurface(s);
   return img;
+}
+
+/// Loads a PNG (fails the test when it cannot; the image is then empty).
+inline Picture loadPng(const std::filesystem::path& path) {
+  std::string error;
+  std::optional<Picture> img = readPng(path, error);
+  EXPECT_TRUE(img) << error;
+  return img ? std::move(*img) : Picture{};
 }
 
 }  // namespace qf::test
