@@ -7,7 +7,7 @@ BUILD_DIR := build/$(PRESET)
 ARGS ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build play test test-sanitize test-clang bench balance reference clean web serve-web test-web
+.PHONY: all deps configure build play test test-sanitize test-clang bench balance reference reference-web clean web serve-web test-web
 
 all: build
 
@@ -68,10 +68,18 @@ serve-web: web
 	@node web/serve.mjs build/web $(PORT) $(HOST)
 
 # The web version's tests: the page in headless Chromium (SwiftShader's WebGL2) driven by touch
-# events (web/tests).
+# events (web/tests); its start frame is held to tests/reference/web-level1-start.png by
+# compare-frame, built for wasm and run under node.
 test-web: web
+	@bash scripts/web-build.sh $(WEB_LIBS)/prefix $(JOBS) qf_compare_frame
 	@cd web/tests && npm ci --no-audit --no-fund --silent
-	@node web/tests/browser-test.mjs build/web
+	@node web/tests/browser-test.mjs build/web build/wasm/tests/compare-frame.js
+
+# Takes the page's start frame into tests/reference/web-level1-start.png (after a wanted change
+# of the look).
+reference-web: web
+	@cd web/tests && npm ci --no-audit --no-fund --silent
+	@QF_UPDATE_REFERENCE=1 node web/tests/browser-test.mjs build/web
 
 clean:
 	rm -rf build

@@ -1,16 +1,28 @@
 // The web build in a real browser: headless Chromium (SwiftShader's WebGL2) driven by touch
 // events through puppeteer-core, as a phone would play it.
 //
-//   node web/tests/browser-test.mjs PAGE_DIR
+//   node web/tests/browser-test.mjs PAGE_DIR COMPARE_FRAME_JS
 // Prints what it measured (time to the first frame, frames per second) and fails (status 1)
-// with the first check that does not hold.
+// with the first check that does not hold. COMPARE_FRAME_JS is the wasm build's compare-frame
+// (tests/support), which holds the page's start frame to tests/reference/web-level1-start.png;
+// with QF_UPDATE_REFERENCE=1 only that frame is taken, into the reference (`make reference-web`).
+//
+// The sessions run with --fixed-step: every animation frame advances the game by the same
+// time, so frame N is the same picture on every run, on a slow machine as on a fast one. The
+// touch session holds the game's frames while it touches (see frameLock below), so that every
+// touch reaches the game in the frame the script gives it.
 import puppeteer from 'puppeteer-core';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { serve } from '../serve.mjs';
 
 const pageDir = process.argv[2] || 'build/web';
+const compareFrame = process.argv[3] || 'build/wasm/tests/compare-frame.js';
+const reference = new URL('../../tests/reference/web-level1-start.png', import.meta.url).pathname;
+const outDir = path.resolve(pageDir, '..', 'web-test');
+fs.mkdirSync(outDir, { recursive: true });
 const server = await serve(pageDir);
 const origin = `http://127.0.0.1:${server.address().port}/`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillfen-browser-'));
@@ -36,13 +48,23 @@ async function open(args) {
     viewport: { width: 360, height: 780, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
     userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile',
   });
-  // Counts the page's animation frames, which step the game once each.
+  // Counts the game's frames (one per animation frame once the program runs) and, while the
+  // test sets quillfenHoldAt, holds the game after that many: its animation frames go on
+  // (touches are dispatched), but the game's step waits for the next frame the test allows.
+  // Nothing else on the page asks for animation frames: the test's own waits poll on a timer.
   await page.evaluateOnNewDocument(() => {
     window.quillfenFrames = 0;
+    window.quillfenHoldAt = Infinity;
+    window.quillfenTouches = 0;
+    for (const type of ['touchstart', 'touchmove', 'touchend'])
+      window.addEventListener(type, () => window.quillfenTouches++, { capture: true, passive: true });
     const raf = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (cb) => raf((t) => {
-      if (window.Module && window.Module.calledRun) window.quillfenFrames++;
-      if (window.quillfenFrames === 1) window.quillfenFirstFrame = performance.now();
+    window.requestAnimationFrame = (cb) => raf(function frame(t) {
+      if (window.Module && window.Module.calledRun) {
+        if (window.quillfenFrames >= window.quillfenHoldAt) return raf(frame);
+        window.quillfenFrames++;
+        if (window.quillfenFrames === 1) window.quillfenFirstFrame = performance.now();
+      }
       cb(t);
     });
   });
@@ -66,63 +88,144 @@ async function waitFor(what, fn, seconds) {
   throw new Error('timed out waiting for ' + what);
 }
 
-let fps = 15;
+// The file the program wrote in the page's file system (its memory), as bytes.
+async function pageFile(page, file) {
+  const base64 = await page.evaluate((f) => {
+    const bytes = FS.readFile(f);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }, file);
+  return Buffer.from(base64, 'base64');
+}
+
+// The reference frame: the start screen of level 1 (the hint's hand, the upgrade panel), frame
+// 90 of a fixed-step session at the desktop reference's 540 x 1170 screen (a 432 x 936 frame).
+const startFrameArgs = '--fixed-step --level 1 --screen 540x1170 --frames 90 --screenshot /tmp/start.png';
+
+async function takeStartFrame() {
+  const { page, lines } = await open(startFrameArgs);
+  const first = await waitFor('the first frame', () => page.evaluate(() => window.quillfenFirstFrame), 60);
+  const started = Date.now();
+  const outcome = await waitFor('the outcome line', () => outcomeOf(lines), 60).catch((e) => { console.log(lines.join('\n')); throw e; });
+  const seconds = (Date.now() - started) / 1000;
+  const png = await pageFile(page, '/tmp/start.png');
+  return { page, lines, outcome, png, first, fps: 90 / seconds };
+}
+
+// A level played with the fingers: what the touch session does, by game frame (30 a second, a
+// fixed step). The first press starts the run and becomes the joystick's centre; drags to its
+// left and right steer (the offsets, in CSS pixels of the 360 x 780 page, are found by playing
+// level 1 to its end: past its shrink gates and pink tiles, through its grow gates); then the
+// finger lets go, the runner reaches the finish line and taps hold the power gauge up.
+const touchCentre = { x: 180, y: 560 };
+const steering = [  // [frame, offset]
+  [20, -48], [40, 0], [60, 48], [80, -24], [100, 0], [120, 48], [140, -48],
+  [160, -24], [180, 24], [200, -24], [220, 48], [240, -72], [260, 72], [280, 0],
+  [300, 0], [320, 48], [340, -24], [360, -48], [380, 48], [400, 48], [420, 0],
+  [440, -24], [460, -24], [480, 0], [500, 0], [520, 24], [540, 24], [560, -72],
+  [580, -24], [600, -24], [620, 48], [640, 72], [660, -24], [680, -48], [700, 24],
+];
+const releaseFrame = 725;
+const gaugeTaps = { from: 745, to: 829, every: 4 };  // a press and a release a frame later
+const touchSessionFrames = 1350;                    // the popup has counted and stored by 1200
+
+function touchScript() {
+  const script = [{ frame: 15, type: 'touchStart', ...touchCentre }];
+  // A move to where the finger already is changes nothing, and the browser sends no event for it.
+  let x = touchCentre.x;
+  for (const [frame, offset] of steering) {
+    if (touchCentre.x + offset === x) continue;
+    x = touchCentre.x + offset;
+    script.push({ frame, type: 'touchMove', x, y: touchCentre.y });
+  }
+  script.push({ frame: releaseFrame, type: 'touchEnd' });
+  for (let f = gaugeTaps.from; f <= gaugeTaps.to; f += gaugeTaps.every) {
+    script.push({ frame: f, type: 'touchStart', x: touchCentre.x, y: touchCentre.y + 40 });
+    script.push({ frame: f + 1, type: 'touchEnd' });
+  }
+  return script;
+}
+
+// Plays `script` into the page: the game is held before each touch's frame, the touch is sent
+// through the DevTools protocol (as a phone's touch screen would deliver it), and the game goes
+// on once the page has seen it. The game reads it in that frame, however slow the machine.
+async function playTouches(page, script) {
+  const cdp = await page.createCDPSession();
+  let sent = 0;
+  for (const touch of script) {
+    await page.evaluate((n) => { window.quillfenHoldAt = n; }, touch.frame - 1);
+    await page.waitForFunction((n) => window.quillfenFrames >= n, { polling: 10, timeout: 120000 }, touch.frame - 1);
+    await cdp.send('Input.dispatchTouchEvent', {
+      type: touch.type, touchPoints: touch.type === 'touchEnd' ? [] : [{ x: touch.x, y: touch.y }],
+    });
+    sent++;
+    await page.waitForFunction((n) => window.quillfenTouches >= n, { polling: 10, timeout: 30000 }, sent);
+  }
+  await page.evaluate(() => { window.quillfenHoldAt = Infinity; });
+}
+
+// Runs the compare-frame tool on the frame and the reference; its JSON line and whether it held.
+function compareWithReference(file) {
+  // The page's frames are pixel-identical from run to run here; the bounds leave room only for a
+  // rasteriser's unit here and there.
+  try {
+    const out = execFileSync(process.execPath, ['--no-experimental-fetch', compareFrame, file, reference, '0.05', '0.0002'], { encoding: 'utf8' });
+    return { ok: true, text: out.trim() };
+  } catch (e) {
+    return { ok: false, text: (e.stdout || '') + (e.stderr || '') || e.message };
+  }
+}
+
 try {
-  // 1. The page loads and shows the start screen; a session of set length ends with the outcome line.
-  {
-    const { page, lines } = await open('--frames 120');
-    const first = await waitFor('the first frame', () => page.evaluate(() => window.quillfenFirstFrame), 60);
-    console.log(`time from page load to the first frame: ${(first / 1000).toFixed(2)} s`);
-    const started = Date.now();
-    const outcome = await waitFor('the outcome line', () => outcomeOf(lines), 40).catch((e) => { console.log(lines.join('\n')); throw e; });
-    const seconds = (Date.now() - started) / 1000;
-    fps = 120 / seconds;
-    console.log(`frames per second: ${fps.toFixed(1)}`);
-    check(outcome.level === 1 && outcome.result === 'playing' && outcome.frames === 120, 'start screen of level 1: ' + JSON.stringify(outcome));
-    check(await page.evaluate(() => document.getElementById('loading').hidden), 'the loading screen is gone');
-    const shot = await page.screenshot();
-    fs.writeFileSync(path.join(pageDir, 'start-screen.png'), shot);
-    check(!lines.some((l) => l.startsWith('page error')), 'no page errors: ' + lines.filter((l) => l.startsWith('page error')).join(' | '));
+  if (process.env.QF_UPDATE_REFERENCE) {
+    const { page, png } = await takeStartFrame();
+    fs.writeFileSync(reference, png);
+    console.log(`reference written to ${reference}`);
     await page.close();
-  }
-  // 2. A touch session: press, drag to steer, release; the runner paints tiles.
-  {
-    const { page, lines } = await open('--frames 600');
-    await waitFor('the first frame', () => page.evaluate(() => window.quillfenFirstFrame), 60);
-    const cdp = await page.createCDPSession();
-    const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
-    const frames = () => page.evaluate(() => window.quillfenFrames);
-    await waitFor('frame 30', async () => (await frames()) >= 30, 30);
-    await touch('touchStart', 180, 600);
-    for (let i = 0; i < 40; i++) {
-      await touch('touchMove', 180 + 20 * Math.sin(i / 6), 600);
-      await new Promise((r) => setTimeout(r, 50));
+  } else {
+    // 1. The page loads and shows the start screen, the same picture as the reference; a session
+    //    of set length ends with the outcome line.
+    {
+      const { page, lines, outcome, png, first, fps } = await takeStartFrame();
+      console.log(`time from page load to the first frame: ${(first / 1000).toFixed(2)} s`);
+      console.log(`frames per second: ${fps.toFixed(1)}`);
+      check(outcome.level === 1 && outcome.result === 'playing' && outcome.frames === 90, 'start screen of level 1: ' + JSON.stringify(outcome));
+      check(await page.evaluate(() => document.getElementById('loading').hidden), 'the loading screen is gone');
+      const shot = path.join(outDir, 'level1-start.png');
+      fs.writeFileSync(shot, png);
+      const compared = compareWithReference(shot);
+      check(compared.ok, `frame 90 matches tests/reference/web-level1-start.png (${shot}): ${compared.text}` +
+            (compared.ok ? '' : '; if the change is wanted, run `make reference-web`'));
+      fs.writeFileSync(path.join(outDir, 'start-screen.png'), await page.screenshot());
+      check(!lines.some((l) => l.startsWith('page error')), 'no page errors: ' + lines.filter((l) => l.startsWith('page error')).join(' | '));
+      await page.close();
     }
-    await touch('touchEnd', 180, 600);
-    const outcome = await waitFor('the outcome line', () => outcomeOf(lines), 180);
-    check(outcome.score > 0, 'touches steer the runner, which paints tiles: ' + JSON.stringify(outcome));
-    await page.close();
-  }
-  // 3. A level played to its popup (by the autoplay bot, through the same input layer), then the
-  //    page reloaded: the game opens on the next level with the diamonds kept (IndexedDB).
-  {
-    // A level takes about 40 s of game time; frames are measured (at most 0.1 s each), so the
-    // session is made long enough at the frame rate seen above, with room to spare.
-    const frames = Math.ceil((60 / Math.min(0.1, 1 / fps)) + 300);
-    const { page, lines } = await open(`--autoplay --frames ${frames}`);
-    const played = await waitFor('the outcome line of a played level', () => outcomeOf(lines), frames / Math.max(fps, 5) * 2 + 60);
-    // On a slow machine the frame rate drifts from the one measured, and the session may go on
-    // past the popup into level 2 (the line then describes that level): what must hold is that
-    // level 1 was completed and its results stored.
-    const pastLevel1 = played.level === 1 ? played.result === 'completed' : played.level > 1;
-    check(pastLevel1 && played.stored.CurrentLevelIndex >= 2 && played.stored.NbDiams > 0,
-          'level 1 played to its popup: ' + JSON.stringify(played));
-    await page.close();
-    const again = await open('--frames 5');
-    const reloaded = await waitFor('the outcome line after the reload', () => outcomeOf(again.lines), 60);
-    check(reloaded.level === played.stored.CurrentLevelIndex && reloaded.stored.NbDiams === played.stored.NbDiams,
-          'after a reload the game opens on the stored level with the diamonds kept: ' + JSON.stringify(reloaded));
-    await again.page.close();
+    // 2. A touch session (press, drag to steer, taps on the power gauge) plays level 1 to its
+    //    popup; the outcome line says how it ended and what was stored (IndexedDB).
+    let played;
+    {
+      const { page, lines } = await open(`--fixed-step --fps 30 --frames ${touchSessionFrames}`);
+      await waitFor('the first frame', () => page.evaluate(() => window.quillfenFirstFrame), 60);
+      const started = Date.now();
+      await playTouches(page, touchScript());
+      played = await waitFor('the outcome line of the touch session', () => outcomeOf(lines), 240)
+        .catch((e) => { console.log(lines.join('\n')); throw e; });
+      console.log(`touch session: ${touchSessionFrames} frames in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+      check(played.level === 1 && played.result === 'completed' && played.stored.CurrentLevelIndex === 2 &&
+            played.stored.NbDiams === played.diamonds && played.diamonds > 0,
+            'touches play level 1 to its popup: ' + JSON.stringify(played));
+      fs.writeFileSync(path.join(outDir, 'touch-session-end.png'), await page.screenshot());
+      await page.close();
+    }
+    // 3. The page reloaded: the game opens on the next level with the diamonds kept.
+    {
+      const again = await open('--frames 5');
+      const reloaded = await waitFor('the outcome line after the reload', () => outcomeOf(again.lines), 60);
+      check(reloaded.level === played.stored.CurrentLevelIndex && reloaded.stored.NbDiams === played.stored.NbDiams,
+            'after a reload the game opens on the stored level with the diamonds kept: ' + JSON.stringify(reloaded));
+      await again.page.close();
+    }
   }
 } catch (e) {
   check(false, e.message);
