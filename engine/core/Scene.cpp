@@ -415,6 +415,7 @@ GameObject& Scene::copyTree(const GameObject& original, GameObject* parent) {
   if (state.withRefs.empty()) return copy;
   std::sort(state.ids.begin(), state.ids.end());
   auto remap = [&state](ObjectId id) -> ObjectId {
+    if (!id) return id;  // most references of a template are unset, and stay so
     const std::uint64_t key = bitCast<std::uint64_t>(id);
     const auto it = std::lower_bound(state.ids.begin(), state.ids.end(), key,
                                      [](const auto& entry, std::uint64_t k) { return entry.first < k; });

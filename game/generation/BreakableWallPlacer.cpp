@@ -13,7 +13,6 @@
 #include "engine/core/Schema.h"
 #include "engine/services/Random.h"
 #include "game/control/GameManager.h"
-#include "game/generation/LevelMap.h"
 #include "game/generation/PlaqueGenerator.h"
 
 void BreakableWallPlacer::update() {
@@ -24,17 +23,20 @@ void BreakableWallPlacer::update() {
   const qf::GameObject* wall = wallPf.get();
   if (!wall || count <= 0) return;
 
-  // A row is free when none of its tiles shows a gate or a diamond (the designer's map says).
-  const LevelMap map = LevelMap::of(*g, GameManager::currentLevelIndex);
-  auto zOf = [&](int row) -> std::optional<float> {
-    return row >= 0 && static_cast<std::size_t>(row) < map.rowZ.size() ? map.rowZ[static_cast<std::size_t>(row)] : std::nullopt;
+  // A row is free when none of its tiles carries a gate or a diamond: the generator's placement
+  // marks say so, without a look at the 1,512 tiles.
+  auto rowIsFree = [g](int row) {
+    for (int c = 0; c < g->nbX; ++c)
+      if (g->carriesDiamondOrGate(row * g->nbX + c)) return false;
+    return true;
   };
+  const qf::GameObject* colourWall = g->changeColorWall().get();
+  const std::optional<float> wallZ = colourWall ? std::optional<float>(colourWall->transform().position().z) : std::nullopt;
+  const float pitch = PlaqueGenerator::tilePitchFor(g->sizeScale);
   std::vector<int> candidates;
-  for (int row = std::max(firstRow, 0); row <= lastRow; ++row) {
-    const std::optional<float> z = zOf(row), next = zOf(row + 1);
-    if (!z || !map.rowIsFree(row)) continue;
-    const float pitch = next ? *next - *z : PlaqueGenerator::tilePitchFor(g->sizeScale);
-    if (map.wallZ && std::abs(*z - *map.wallZ) < static_cast<float>(colourWallMargin) * pitch) continue;
+  for (int row = std::max(firstRow, 0); row <= std::min(lastRow, g->nbY - 1); ++row) {
+    if (!rowIsFree(row)) continue;
+    if (wallZ && std::abs(g->rowZ(row) - *wallZ) < static_cast<float>(colourWallMargin) * pitch) continue;
     candidates.push_back(row);
   }
 
@@ -54,7 +56,7 @@ void BreakableWallPlacer::update() {
   std::sort(rows_.begin(), rows_.end());
   for (int row : rows_) {
     qf::GameObject& w = scene().instantiate(*wall, g->ParentLevel.get());
-    w.transform().setPosition({0.0f, 0.0f, *zOf(row)});
+    w.transform().setPosition({0.0f, 0.0f, g->rowZ(row)});
   }
 }
 

@@ -318,14 +318,10 @@ void PlaqueGenerator::generateGroupPlaque(bool isFirst, bool isForBonus) {
     const glm::vec3 scale{sizeScale, sizeScaleY, sizeScale};
     const glm::quat identity{1.0f, 0.0f, 0.0f, 0.0f};
     const std::string bonusTag(Tags::PlaqueBonus);
-    auto mark = [](const std::vector<int>& list, int i) {
-      return i >= 0 && i < kListSize && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)] : 0;
-    };
-
     for (int c = 0; c < nbX; ++c) {
       const float x = static_cast<float>(c) + b * static_cast<float>(c) - x0;
       for (int r = firstY; r < nbY; ++r) {
-        const float z = static_cast<float>(r) + b * static_cast<float>(r);
+        const float z = rowZ(r);
         qf::GameObject& tile = scene().instantiate(*tilePf, {x, 0.5f, z}, identity, container);
         tile.transform().setLocalScale(scale);
         Plaque& plaque = *tile.getComponent<Plaque>();
@@ -334,10 +330,10 @@ void PlaqueGenerator::generateGroupPlaque(bool isFirst, bool isForBonus) {
         if (isForBonus) tile.setTag(bonusTag);
 
         const int i = plaque.idH;
-        if (mark(listDiams, i) == 1) {
+        if (markAt(listDiams, i) == 1) {
           plaque.InitColor(isForBonus);
           if (qf::GameObject* d = plaque.makeDiams()) d->setActive(true);
-        } else if (const int gate = mark(listIncreaser, i); gate == 1 || gate == 2) {
+        } else if (const int gate = markAt(listIncreaser, i); gate == 1 || gate == 2) {
           plaque.InitColor(isForBonus);
           if (qf::GameObject* g = plaque.makeIncreaser()) {
             // The kind first, so that the gate wakes up showing its own symbol in the very first
@@ -351,7 +347,7 @@ void PlaqueGenerator::generateGroupPlaque(bool isFirst, bool isForBonus) {
             if (auto* look = g->getComponentInChildren<qf::MeshRenderer>())
               look->material().color = (gate == 1) == beforeWall ? firstColor : secondColor;
           }
-        } else if (mark(listPink, i) == 1) {
+        } else if (markAt(listPink, i) == 1) {
           plaque.InitColor(true);
           plaque.isMalus = true;
           plaque.InitMalusColor();
@@ -369,6 +365,20 @@ void PlaqueGenerator::generateGroupPlaque(bool isFirst, bool isForBonus) {
   } else {
     reportOnce("groundPf is not set; no ground pieces are laid");
   }
+}
+
+int PlaqueGenerator::markAt(const std::vector<int>& list, int idH) {
+  return idH >= 0 && idH < kListSize && static_cast<std::size_t>(idH) < list.size() ? list[static_cast<std::size_t>(idH)] : 0;
+}
+
+bool PlaqueGenerator::carriesDiamondOrGate(int idH) const {
+  const int gate = markAt(listIncreaser, idH);
+  return markAt(listDiams, idH) == 1 || gate == 1 || gate == 2;
+}
+
+float PlaqueGenerator::rowZ(int row) const {
+  const float b = tileGapFor(sizeScale);
+  return static_cast<float>(row) + b * static_cast<float>(row);
 }
 
 void PlaqueGenerator::generateArrive() {

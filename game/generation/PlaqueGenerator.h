@@ -213,12 +213,19 @@ class PlaqueGenerator : public qf::Behaviour {
   [[nodiscard]] const qf::Ref<qf::GameObject>& changeColorWall() const { return wall_; }
   /// True once the level build has run.
   [[nodiscard]] bool built() const { return built_; }
+  /// True when the level build gives the tile `idH` a diamond or a size gate (what its
+  /// placement marks say; an index past the lists carries none).
+  [[nodiscard]] bool carriesDiamondOrGate(int idH) const;
+  /// World z of the centres of row `row`'s tiles.
+  [[nodiscard]] float rowZ(int row) const;
 
   /// Fields for scene files, copies and dumps.
   static void describe(qf::SchemaBuilder<PlaqueGenerator>& s);
 
  private:
   void stampForm(const FormType& form, int shift, std::vector<int>& list, int value) const;
+  /// The mark of `list` at `idH`, 0 past its end.
+  static int markAt(const std::vector<int>& list, int idH);
   void reportOnce(const std::string& what);
 
   int skyIndex_ = -1;
