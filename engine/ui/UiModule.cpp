@@ -152,11 +152,13 @@ void UiModule::beginFrame(Engine& engine) {
   }
   frameInputs_.insert(frameInputs_.end(), queued_.begin(), queued_.end());
   queued_.clear();
-  // The samples are routed against a fresh layout. Without samples the last frame's layout still
-  // holds until the frame's own moves (nothing moves the UI between frames but a new screen
-  // size), so the pass before drawing is the frame's only one.
-  if (frameInputs_.empty() && screenSizeOf(engine) == laidOutFor_) return;
-  layout(engine);
+  // A press finds its object in a fresh layout; drags and releases go to the object that got the
+  // press, and need none. Without a press the last frame's layout still holds until the frame's
+  // own moves (nothing moves the UI between frames but a new screen size), so the pass before
+  // drawing is the frame's only one.
+  const bool pressed = std::any_of(frameInputs_.begin(), frameInputs_.end(),
+                                   [](const PointerInput& in) { return in.phase == PointerPhase::Down; });
+  if (pressed || screenSizeOf(engine) != laidOutFor_) layout(engine);
   for (const PointerInput& in : frameInputs_) route(engine, in);
 }
 

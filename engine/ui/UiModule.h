@@ -11,8 +11,8 @@
 //      raycast target and contains the point (objects of inactive panels are not listed, so they
 //      get nothing); drag and release go to the object that got the press, while it is active.
 //      The object's live behaviours get onPointerDown / onPointerDrag / onPointerUp.
-//   A frame without samples (most of them) skips 2 and 3 unless the screen size changed: the
-//   last frame's layout still holds.
+//   A frame without a press (most of them) skips 2 unless the screen size changed: the last
+//   frame's layout still holds, and drags and releases need no hit test.
 // In afterLateUpdate the canvases are laid out again (the frame's moves are in) and, when the
 // engine has an OverlayList, the graphics add their draw commands to it. Headless runs do all
 // of this the same way; only nobody draws the list.

@@ -45,7 +45,7 @@ TEST_F(Routing, PressGoesToTheTopmostTargetUnderThePointer) {
   EXPECT_EQ(log(*label).phases(), "");
 }
 
-// A frame without samples keeps the last layout, except when the screen has changed size: the
+// A frame without a press keeps the last layout, except when the screen has changed size: the
 // frame's behaviours must see the UI where the new screen puts it.
 struct CornerReader : Behaviour {
   glm::vec3 seen{0.0f};
