@@ -64,7 +64,21 @@ bool AutoplayBot::tapUpgradeIfPaid(qf::Engine& engine) {
   return false;  // not on screen
 }
 
-float AutoplayBot::bestLane(qf::Engine& engine, float runnerX, float runnerZ) const {
+const std::vector<std::pair<const qf::GameObject*, float>>& AutoplayBot::pieces(const qf::Scene& scene) {
+  if (&scene == piecesScene_ && scene.tagEpoch() == piecesEpoch_) return pieces_;
+  piecesScene_ = &scene;
+  piecesEpoch_ = scene.tagEpoch();
+  pieces_.clear();
+  for (qf::GameObject* d : scene.findAllWithTag(Tags::Diams)) pieces_.emplace_back(d, 2.0f);
+  for (qf::GameObject* g : scene.findAllWithTag(Tags::Increaser))
+    if (const auto* inc = g->getComponent<Increaser>()) pieces_.emplace_back(g, inc->isIncrease ? 3.0f : -20.0f);
+  // A tile turns pink only while the level is built (or in the designer's tool, never autoplayed).
+  for (qf::GameObject* t : scene.findAllWithTag(Tags::Plaque))
+    if (const auto* p = t->getComponent<Plaque>(); p && p->isMalus) pieces_.emplace_back(t, -3.0f);
+  return pieces_;
+}
+
+float AutoplayBot::bestLane(qf::Engine& engine, float runnerX, float runnerZ) {
   float worth[kLanes] = {};
   auto laneOf = [](float x) { return std::clamp(static_cast<int>(std::lround(x / kLanePitch)) + kLanes / 2, 0, kLanes - 1); };
   auto add = [&](const qf::GameObject& o, float value) {
@@ -76,12 +90,7 @@ float AutoplayBot::bestLane(qf::Engine& engine, float runnerX, float runnerZ) co
     const int lane = laneOf(p.x);
     worth[lane] += w;
   };
-  qf::Scene& scene = engine.scene();
-  for (qf::GameObject* d : scene.findAllWithTag(Tags::Diams)) add(*d, 2.0f);
-  for (qf::GameObject* g : scene.findAllWithTag(Tags::Increaser))
-    if (const auto* inc = g->getComponent<Increaser>()) add(*g, inc->isIncrease ? 3.0f : -20.0f);
-  for (qf::GameObject* t : scene.findAllWithTag(Tags::Plaque))
-    if (const auto* p = t->getComponent<Plaque>(); p && p->isMalus) add(*t, -3.0f);
+  for (const auto& [piece, value] : pieces(engine.scene())) add(*piece, value);
   // The best lane; among equals the one nearest the runner (no zigzag for nothing).
   int best = laneOf(runnerX);
   for (int lane = 0; lane < kLanes; ++lane) {

@@ -19,12 +19,19 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "engine/core/EngineModule.h"
 #include "engine/core/Object.h"
 #include "engine/input/InputEvent.h"
+
+namespace qf {
+class GameObject;
+class Scene;
+}  // namespace qf
 
 namespace quillfen {
 
@@ -50,7 +57,10 @@ class AutoplayBot final : public qf::EngineModule {
   static void touch(qf::Engine& engine, qf::InputAction action, glm::vec2 at);
   /// Taps the upgrade button when it shows that a step is paid for; false when it does not.
   static bool tapUpgradeIfPaid(qf::Engine& engine);
-  [[nodiscard]] float bestLane(qf::Engine& engine, float runnerX, float runnerZ) const;
+  [[nodiscard]] float bestLane(qf::Engine& engine, float runnerX, float runnerZ);
+  /// The pieces it looks at, in the order it weighs them, found again only when the scene's tag
+  /// epoch says a find-by-tag answer may have changed (a piece laid, taken or left behind).
+  const std::vector<std::pair<const qf::GameObject*, float>>& pieces(const qf::Scene& scene);
 
   float skill_;
   int gaugeTapEvery_;
@@ -64,6 +74,10 @@ class AutoplayBot final : public qf::EngineModule {
   std::int64_t endedAt_ = 0;       // frame the level ended
   std::deque<float> decisions_;    // target x, delayed by the reaction time
   std::uint32_t noise_ = 1;        // aim error, from a fixed sequence
+  // pieces(): each with its worth, for the scene and tag epoch they were found in
+  std::vector<std::pair<const qf::GameObject*, float>> pieces_;
+  const qf::Scene* piecesScene_ = nullptr;
+  std::uint64_t piecesEpoch_ = 0;
 };
 
 }  // namespace quillfen
