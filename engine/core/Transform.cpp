@@ -46,24 +46,32 @@ void Transform::invalidate() {
   for (GameObject& c : owner_.children()) c.transform_.invalidate();
 }
 
+// Setting the value a transform already has changes nothing: no version bump, no observer told
+// (an animation holding its last key writes the same pose every frame).
 void Transform::setLocalPosition(const glm::vec3& p) {
+  if (p == localPosition_) return;
   localPosition_ = p;
   invalidate();
 }
 
 void Transform::setLocalRotation(const glm::quat& q) {
-  localRotation_ = unitRotation(q);
+  const glm::quat unit = unitRotation(q);
+  if (unit == localRotation_) return;
+  localRotation_ = unit;
   invalidate();
 }
 
 void Transform::setLocalScale(const glm::vec3& s) {
+  if (s == localScale_) return;
   localScale_ = s;
   invalidate();
 }
 
 void Transform::setLocalPose(const glm::vec3& p, const glm::quat& q, const glm::vec3& s) {
+  const glm::quat unit = unitRotation(q);
+  if (p == localPosition_ && unit == localRotation_ && s == localScale_) return;
   localPosition_ = p;
-  localRotation_ = unitRotation(q);
+  localRotation_ = unit;
   localScale_ = s;
   invalidate();
 }

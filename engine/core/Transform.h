@@ -3,7 +3,9 @@
 //
 // Local values are stored; world values are derived from the parent chain and cached until the
 // pose of this transform or of an ancestor changes. `version()` increases whenever the world pose
-// may have changed, so servers (physics) can tell when to sync without being told.
+// may have changed, so servers (physics) can tell when to sync without being told. Setting a
+// local value the transform already holds is no change (an animation holding its last key, a
+// follower set where it stands): nothing is bumped or told.
 
 #include <cstdint>
 #include <string_view>

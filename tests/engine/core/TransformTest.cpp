@@ -200,5 +200,27 @@ TEST(WorldPose, ReadingItLetsTheNextChangeBeHeard) {
   t.setObserver(nullptr);
 }
 
+TEST(WorldPose, SettingTheValuesItHoldsIsNoChange) {
+  Scene s("t");
+  GameObject& parent = s.createObject("parent");
+  Transform& t = s.createObject("child", &parent).transform();
+  t.setLocalPose({1, 2, 3}, glm::angleAxis(0.5f, glm::vec3(0, 1, 0)), {2, 2, 2});
+  CountingObserver observer;
+  t.setObserver(&observer);
+  (void)t.worldPose();
+  const std::uint32_t v = t.version();
+  t.setLocalPosition(t.localPosition());
+  t.setLocalRotation(t.localRotation());
+  t.setLocalScale(t.localScale());
+  t.setLocalPose(t.localPosition(), t.localRotation(), t.localScale());
+  t.setPosition(t.position());
+  EXPECT_EQ(t.version(), v);
+  EXPECT_EQ(observer.calls, 0);
+  parent.transform().setLocalPosition({0, 1, 0});  // a real change still reaches the child
+  EXPECT_EQ(t.version(), v + 1);
+  EXPECT_EQ(observer.calls, 1);
+  t.setObserver(nullptr);
+}
+
 }  // namespace
 }  // namespace qf
