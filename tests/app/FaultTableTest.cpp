@@ -232,9 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
               .outcome = "\"result\":\"completed\""},
         Fault{.name = "FolderRemovedWhileTheGamePlays",
               // Once the session has its stores open (the analytics outbox is made after the
-              // settings), the whole folder goes; the session writes everything again.
-              .args = "--autoplay --frames 6000",
-              .alongside = "touch {dir}/ready; until [ -e {dir}/data/analytics.db ]; do sleep 0.01; done; sleep 0.2; "
+              // settings), the whole folder goes; the session writes everything again. A headless
+              // level plays in a few hundredths of a second: the session is long (some eight
+              // levels) so that it is still playing, with level ends to save, when the folder goes.
+              .args = "--autoplay --frames 20000",
+              .alongside = "touch {dir}/ready; until [ -e {dir}/data/analytics.db ]; do sleep 0.01; done; sleep 0.05; "
                            "rm -rf {dir}/data",
               .message = "the file was removed while the game ran; it is written again",
               .afterAsUndisturbed = true},
