@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ResourceKinds.h"
+#include "engine/data/JsonPath.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/data/SceneFormat.h"
@@ -162,11 +163,11 @@ struct ObjectPlan::Impl {
     PlannedComponent* component = nullptr;
 
     PlannedFile& file() { return plan.files[fileIndex]; }
-    Status fail(const std::string& pointer, std::string_view what) { return contentError(file().display, pointer, what); }
+    Status fail(const JsonPath& at, std::string_view what) { return contentError(file().display, at.str(), what); }
 
     // A number into a float: one beyond the float range (1e300) would become infinity and
     // put the object nowhere, so it is an error like any other bad value.
-    Status readFloat(const Json& v, const std::string& ptr, float& out) {
+    Status readFloat(const Json& v, const JsonPath& ptr, float& out) {
       const double d = v.get<double>();
       if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
         return fail(ptr, "expected a number from -3.4e38 to 3.4e38, got " + v.dump());
@@ -174,16 +175,16 @@ struct ObjectPlan::Impl {
       return {};
     }
 
-    Status readNumbers(const Json& v, const std::string& ptr, std::size_t n, float* out, std::string_view what) {
+    Status readNumbers(const Json& v, const JsonPath& ptr, std::size_t n, float* out, std::string_view what) {
       if (!v.is_array() || v.size() != n) return fail(ptr, expected(what, v));
       for (std::size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return fail(jsonPointerAppend(ptr, i), expected("a number", v[i]));
-        if (Status s = readFloat(v[i], jsonPointerAppend(ptr, i), out[i]); !s) return s;
+        if (!v[i].is_number()) return fail(JsonPath(ptr, i), expected("a number", v[i]));
+        if (Status s = readFloat(v[i], JsonPath(ptr, i), out[i]); !s) return s;
       }
       return {};
     }
 
-    Status readRotation(const Json& v, const std::string& ptr, glm::quat& out) {
+    Status readRotation(const Json& v, const JsonPath& ptr, glm::quat& out) {
       if (v.is_array() && v.size() == 3) {
         float e[3];
         if (Status s = readNumbers(v, ptr, 3, e, ""); !s) return s;
@@ -197,7 +198,7 @@ struct ObjectPlan::Impl {
       return {};
     }
 
-    Status readColor(const Json& v, const std::string& ptr, Color& out) {
+    Status readColor(const Json& v, const JsonPath& ptr, Color& out) {
       if (v.is_string()) {
         if (auto c = sceneformat::parseHexColor(v.get_ref<const std::string&>())) {
           out = *c;
@@ -216,7 +217,7 @@ struct ObjectPlan::Impl {
     }
 
     // `at` is the path from the component to `slot`.
-    Status readValue(const FieldType& t, void* slot, const Json& v, const std::string& ptr, const PathLink* at) {
+    Status readValue(const FieldType& t, void* slot, const Json& v, const JsonPath& ptr, const PathLink* at) {
       switch (t.kind) {
         case FieldKind::Bool:
           if (!v.is_boolean()) return fail(ptr, expected("true or false", v));
@@ -272,7 +273,7 @@ struct ObjectPlan::Impl {
                                                                      : "a path to an object with its component (\"Path#Type\") or null",
                                       v));
           }
-          plan.refs.push_back({fileIndex, object, componentIndex, &t, flatten(at), v.get<std::string>(), ptr});
+          plan.refs.push_back({fileIndex, object, componentIndex, &t, flatten(at), v.get<std::string>(), ptr.str()});
           return {};
         case FieldKind::Resource: {
           const std::string want = std::string(t.resourceKind) + ":NAME";
@@ -294,7 +295,7 @@ struct ObjectPlan::Impl {
             const FieldInfo* f = nullptr;
             for (const FieldInfo& sf : t.structDesc->fields)
               if (sf.name == key) f = &sf;
-            const std::string fieldPtr = jsonPointerAppend(ptr, key);
+            const JsonPath fieldPtr(ptr, key);
             if (!f) return fail(fieldPtr, "unknown field " + inQuotes(key));
             const PathLink into{at, {f, nullptr, 0}};
             if (Status s = readValue(f->type, f->in(slot), value, fieldPtr, &into); !s) return s;
@@ -307,7 +308,7 @@ struct ObjectPlan::Impl {
           t.arrayResize(slot, v.size());
           for (std::size_t i = 0; i < v.size(); ++i) {
             const PathLink element{at, {nullptr, &t, i}};
-            if (Status s = readValue(*t.element, t.arrayAt(slot, i), v[i], jsonPointerAppend(ptr, i), &element); !s) return s;
+            if (Status s = readValue(*t.element, t.arrayAt(slot, i), v[i], JsonPath(ptr, i), &element); !s) return s;
           }
           return {};
         }
@@ -315,14 +316,14 @@ struct ObjectPlan::Impl {
       return fail(ptr, "field of an unknown kind");
     }
 
-    Status readComponent(const Json& j, const std::string& ptr, std::size_t object) {
+    Status readComponent(const Json& j, const JsonPath& ptr, std::size_t object) {
       if (!j.is_object()) return fail(ptr, expected("a component {\"type\": ..., \"fields\": {...}}", j));
       auto typeIt = j.find("type");
       if (typeIt == j.end()) return fail(ptr, "expected a \"type\"");
-      if (!typeIt->is_string()) return fail(ptr + "/type", expected("a component type name", *typeIt));
+      if (!typeIt->is_string()) return fail(JsonPath(ptr, "type"), expected("a component type name", *typeIt));
       const std::string& typeName = typeIt->get_ref<const std::string&>();
       const TypeInfo* info = TypeRegistry::global().find(typeName);
-      if (!info) return fail(ptr + "/type", "unknown component type " + inQuotes(typeName));
+      if (!info) return fail(JsonPath(ptr, "type"), "unknown component type " + inQuotes(typeName));
       PlannedComponent pc;
       pc.type = info;
       pc.staged = info->create();
@@ -332,10 +333,11 @@ struct ObjectPlan::Impl {
       component = &pc;
       for (const auto& [key, value] : j.items()) {
         if (key == "type") continue;
-        if (key != "fields") return fail(jsonPointerAppend(ptr, key), "unknown key " + inQuotes(key) + ", expected \"type\" or \"fields\"");
-        if (!value.is_object()) return fail(ptr + "/fields", expected("an object of fields", value));
+        if (key != "fields") return fail(JsonPath(ptr, key), "unknown key " + inQuotes(key) + ", expected \"type\" or \"fields\"");
+        const JsonPath fields(ptr, "fields");
+        if (!value.is_object()) return fail(fields, expected("an object of fields", value));
         for (const auto& [name, fv] : value.items()) {
-          const std::string at = jsonPointerAppend(ptr + "/fields", name);
+          const JsonPath at(fields, name);
           const FieldInfo* f = info->schema.field(name);
           if (!f) return fail(at, "unknown field " + inQuotes(name) + " of " + typeName);
           const PathLink top{nullptr, {f, nullptr, 0}};
@@ -345,17 +347,18 @@ struct ObjectPlan::Impl {
         }
       }
       for (const ContentCheck& rule : info->schema.checks)
-        if (std::optional<ContentFault> fault = rule(*pc.raw)) return fail(ptr + "/fields" + fault->pointer, fault->what);
+        if (std::optional<ContentFault> fault = rule(*pc.raw))
+          return contentError(file().display, JsonPath(ptr, "fields").str() + fault->pointer, fault->what);
       component = nullptr;
       file().objects[object].components.push_back(std::move(pc));
       return {};
     }
 
-    Status readTransform(const Json& j, const std::string& ptr, std::size_t object) {
+    Status readTransform(const Json& j, const JsonPath& ptr, std::size_t object) {
       if (!j.is_object()) return fail(ptr, expected("an object with position, rotation and scale", j));
       PlannedObject& o = file().objects[object];
       for (const auto& [key, value] : j.items()) {
-        const std::string at = jsonPointerAppend(ptr, key);
+        const JsonPath at(ptr, key);
         Status s;
         if (key == "position") {
           s = readNumbers(value, at, 3, &o.position.x, "an array of 3 numbers");
@@ -371,7 +374,7 @@ struct ObjectPlan::Impl {
       return {};
     }
 
-    Status readObject(const Json& j, const std::string& ptr, std::size_t parent, const std::string* defaultName) {
+    Status readObject(const Json& j, const JsonPath& ptr, std::size_t parent, const std::string* defaultName) {
       if (!j.is_object()) return fail(ptr, expected("an object", j));
       const std::size_t index = file().objects.size();
       file().objects.emplace_back();
@@ -383,7 +386,7 @@ struct ObjectPlan::Impl {
       }
       bool named = false;
       for (const auto& [key, value] : j.items()) {
-        const std::string at = jsonPointerAppend(ptr, key);
+        const JsonPath at(ptr, key);
         PlannedObject& o = file().objects[index];  // re-fetched: reading children grows the list
         if (key == "name") {
           if (!value.is_string()) return fail(at, expected("text", value));
@@ -404,11 +407,11 @@ struct ObjectPlan::Impl {
         } else if (key == "components") {
           if (!value.is_array()) return fail(at, expected("an array of components", value));
           for (std::size_t i = 0; i < value.size(); ++i)
-            if (Status s = readComponent(value[i], jsonPointerAppend(at, i), index); !s) return s;
+            if (Status s = readComponent(value[i], JsonPath(at, i), index); !s) return s;
         } else if (key == "children") {
           if (!value.is_array()) return fail(at, expected("an array of objects", value));
           for (std::size_t i = 0; i < value.size(); ++i)
-            if (Status s = readObject(value[i], jsonPointerAppend(at, i), index, nullptr); !s) return s;
+            if (Status s = readObject(value[i], JsonPath(at, i), index, nullptr); !s) return s;
         } else {
           return fail(at, "unknown key " + inQuotes(key) +
                               ", expected name, tag, layer, active, transform, components or children");
@@ -611,16 +614,18 @@ Status ObjectPlan::addScene(const Json& doc, std::string display) {
   QF_ASSERT(!impl_->resolved, "addScene after resolve");
   impl_->files.push_back(PlannedFile{std::move(display), "", {}, {}});
   Impl::Reader reader{*impl_, impl_->files.size() - 1};
-  if (!doc.is_object()) return reader.fail("", expected("an object {\"objects\": [...]}", doc));
+  const JsonPath root;
+  const JsonPath objectsAt(root, "objects");
+  if (!doc.is_object()) return reader.fail(root, expected("an object {\"objects\": [...]}", doc));
   // A scene without objects would load as an empty world and play nothing: a mistake.
-  if (!doc.contains("objects")) return reader.fail("", "expected \"objects\": a scene needs at least one object");
+  if (!doc.contains("objects")) return reader.fail(root, "expected \"objects\": a scene needs at least one object");
   if (const Json& objects = doc["objects"]; objects.is_array() && objects.empty())
-    return reader.fail("/objects", "expected at least one object; a scene without objects plays nothing");
+    return reader.fail(objectsAt, "expected at least one object; a scene without objects plays nothing");
   for (const auto& [key, value] : doc.items()) {
-    if (key != "objects") return reader.fail(jsonPointerAppend("", key), "unknown key " + inQuotes(key) + ", expected \"objects\"");
-    if (!value.is_array()) return reader.fail("/objects", expected("an array of objects", value));
+    if (key != "objects") return reader.fail(JsonPath(root, key), "unknown key " + inQuotes(key) + ", expected \"objects\"");
+    if (!value.is_array()) return reader.fail(objectsAt, expected("an array of objects", value));
     for (std::size_t i = 0; i < value.size(); ++i)
-      if (Status s = reader.readObject(value[i], jsonPointerAppend("/objects", i), kNone, nullptr); !s) return s;
+      if (Status s = reader.readObject(value[i], JsonPath(objectsAt, i), kNone, nullptr); !s) return s;
   }
   return {};
 }
@@ -630,7 +635,7 @@ Status ObjectPlan::addTemplate(const Json& doc, std::string display, std::string
   QF_ASSERT(!name.empty(), "a template needs a name");
   impl_->files.push_back(PlannedFile{std::move(display), name, {}, {}});
   Impl::Reader reader{*impl_, impl_->files.size() - 1};
-  return reader.readObject(doc, "", kNone, &name);
+  return reader.readObject(doc, JsonPath(), kNone, &name);
 }
 
 Status ObjectPlan::resolve() {
