@@ -1,6 +1,7 @@
 #include "engine/ui/UiModule.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
@@ -57,9 +58,20 @@ void UiModule::visit(GameObject& object, const LocalRect& parentRect) {
   for (GameObject& child : object.children()) visit(child, rect);
 }
 
+Graphic* UiModule::asGraphic(Component& c) {
+  // Every component of every laid-out object is asked in every frame, and most are not graphics
+  // (rect transforms, behaviours, animators): a failed dynamic_cast was a third of the layout's
+  // cost, so the answer is kept per type (a handful of them).
+  // Keyed by the type's own record (hashing a type_index hashes its name).
+  const std::type_info* type = &typeid(c);
+  auto it = isGraphic_.find(type);
+  if (it == isGraphic_.end()) it = isGraphic_.emplace(type, dynamic_cast<Graphic*>(&c) != nullptr).first;
+  return it->second ? static_cast<Graphic*>(&c) : nullptr;
+}
+
 void UiModule::listGraphics(GameObject& object, const ScreenRect& rect, float pixelScale) {
   for (const auto& c : object.components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
+    Graphic* g = asGraphic(*c);
     if (g && g->isLive() && !g->isDestroying()) items_.push_back({Ref<Graphic>(g), Ref<GameObject>(object), rect, pixelScale});
   }
 }

@@ -20,6 +20,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -96,6 +98,7 @@ class UiModule : public EngineModule {
 
   void visit(GameObject& object, const LocalRect& parentRect);
   void listGraphics(GameObject& object, const ScreenRect& rect, float pixelScale);
+  Graphic* asGraphic(Component& c);
 
   PointerSource source_;
   std::vector<PointerInput> queued_;
@@ -105,6 +108,7 @@ class UiModule : public EngineModule {
   std::vector<UiDrawItem> items_;
   std::optional<glm::vec2> laidOutFor_;  // the screen size of the last layout
   std::map<int, Press> presses_;
+  std::unordered_map<const std::type_info*, bool> isGraphic_;  // per component type: derives from Graphic
 };
 
 }  // namespace qf
