@@ -461,7 +461,7 @@ void PhysicsWorld::callSide(Engine& engine, const Pair& p, bool triggerSide, int
   const auto& components = self->gameObject().components();
   // Indexing: a callback may add components to this object.
   for (std::size_t i = 0; i < components.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(components[i].get());
+    Behaviour* b = components[i] ? components[i]->asBehaviour() : nullptr;
     if (!b || !b->isLive() || b->isDestroying()) continue;
     switch (hook) {
       case kEnter: engine.invokeHook(*b, "onTriggerEnter", [&] { b->onTriggerEnter(*other); }); break;
