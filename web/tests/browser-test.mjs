@@ -9,14 +9,15 @@
 //
 // The sessions run with --fixed-step: every animation frame advances the game by the same
 // time, so frame N is the same picture on every run, on a slow machine as on a fast one. The
-// touch session holds the game's frames while it touches (see frameLock below), so that every
-// touch reaches the game in the frame the script gives it.
+// touch session (touch-session.mjs) holds the game's frames while it touches (open() and
+// playTouches() below), so that every touch reaches the game in the frame the script gives it.
 import puppeteer from 'puppeteer-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { serve } from '../serve.mjs';
+import { touchSession, touchScript } from './touch-session.mjs';
 
 const pageDir = process.argv[2] || 'build/web';
 const compareFrame = process.argv[3] || 'build/wasm/tests/compare-frame.js';
@@ -41,20 +42,21 @@ function check(ok, what) {
   if (!ok) failures++;
 }
 
-// Opens the page with the program's options, collecting what the program writes.
-async function open(args) {
+// Opens the page with the program's options, collecting what the program writes. `holdAt`:
+// the game is held after that many frames until the test lets it go on (0: before its first).
+async function open(args, { holdAt = Infinity } = {}) {
   const page = await browser.newPage();
   await page.emulate({
-    viewport: { width: 360, height: 780, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
+    viewport: { ...touchSession.page, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
     userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile',
   });
   // Counts the game's frames (one per animation frame once the program runs) and, while the
   // test sets quillfenHoldAt, holds the game after that many: its animation frames go on
   // (touches are dispatched), but the game's step waits for the next frame the test allows.
   // Nothing else on the page asks for animation frames: the test's own waits poll on a timer.
-  await page.evaluateOnNewDocument(() => {
+  await page.evaluateOnNewDocument((hold) => {
     window.quillfenFrames = 0;
-    window.quillfenHoldAt = Infinity;
+    window.quillfenHoldAt = hold ?? Infinity;  // Infinity does not survive the trip into the page
     window.quillfenTouches = 0;
     for (const type of ['touchstart', 'touchmove', 'touchend'])
       window.addEventListener(type, () => window.quillfenTouches++, { capture: true, passive: true });
@@ -67,7 +69,7 @@ async function open(args) {
       }
       cb(t);
     });
-  });
+  }, holdAt === Infinity ? null : holdAt);
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => lines.push('page error: ' + e.message));
@@ -111,40 +113,6 @@ async function takeStartFrame() {
   const seconds = (Date.now() - started) / 1000;
   const png = await pageFile(page, '/tmp/start.png');
   return { page, lines, outcome, png, first, fps: 90 / seconds };
-}
-
-// A level played with the fingers: what the touch session does, by game frame (30 a second, a
-// fixed step). The first press starts the run and becomes the joystick's centre; drags to its
-// left and right steer (the offsets, in CSS pixels of the 360 x 780 page, are found by playing
-// level 1 to its end: past its shrink gates and pink tiles, through its grow gates); then the
-// finger lets go, the runner reaches the finish line and taps hold the power gauge up.
-const touchCentre = { x: 180, y: 560 };
-const steering = [  // [frame, offset]
-  [20, -48], [40, 0], [60, 48], [80, -24], [100, 0], [120, 48], [140, -48],
-  [160, -24], [180, 24], [200, -24], [220, 48], [240, -72], [260, 72], [280, 0],
-  [300, 0], [320, 48], [340, -24], [360, -48], [380, 48], [400, 48], [420, 0],
-  [440, -24], [460, -24], [480, 0], [500, 0], [520, 24], [540, 24], [560, -72],
-  [580, -24], [600, -24], [620, 48], [640, 72], [660, -24], [680, -48], [700, 24],
-];
-const releaseFrame = 725;
-const gaugeTaps = { from: 745, to: 829, every: 4 };  // a press and a release a frame later
-const touchSessionFrames = 1350;                    // the popup has counted and stored by 1200
-
-function touchScript() {
-  const script = [{ frame: 15, type: 'touchStart', ...touchCentre }];
-  // A move to where the finger already is changes nothing, and the browser sends no event for it.
-  let x = touchCentre.x;
-  for (const [frame, offset] of steering) {
-    if (touchCentre.x + offset === x) continue;
-    x = touchCentre.x + offset;
-    script.push({ frame, type: 'touchMove', x, y: touchCentre.y });
-  }
-  script.push({ frame: releaseFrame, type: 'touchEnd' });
-  for (let f = gaugeTaps.from; f <= gaugeTaps.to; f += gaugeTaps.every) {
-    script.push({ frame: f, type: 'touchStart', x: touchCentre.x, y: touchCentre.y + 40 });
-    script.push({ frame: f + 1, type: 'touchEnd' });
-  }
-  return script;
 }
 
 // Plays `script` into the page: the game is held before each touch's frame, the touch is sent
@@ -205,13 +173,13 @@ try {
     //    popup; the outcome line says how it ended and what was stored (IndexedDB).
     let played;
     {
-      const { page, lines } = await open(`--fixed-step --fps 30 --frames ${touchSessionFrames}`);
-      await waitFor('the first frame', () => page.evaluate(() => window.quillfenFirstFrame), 60);
+      // Held from the start: the first touch must land in its frame, however long the page took.
+      const { page, lines } = await open(`--fixed-step --fps ${touchSession.fps} --frames ${touchSession.frames}`, { holdAt: 0 });
       const started = Date.now();
       await playTouches(page, touchScript());
       played = await waitFor('the outcome line of the touch session', () => outcomeOf(lines), 240)
         .catch((e) => { console.log(lines.join('\n')); throw e; });
-      console.log(`touch session: ${touchSessionFrames} frames in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+      console.log(`touch session: ${touchSession.frames} frames in ${((Date.now() - started) / 1000).toFixed(1)} s`);
       check(played.level === 1 && played.result === 'completed' && played.stored.CurrentLevelIndex === 2 &&
             played.stored.NbDiams === played.diamonds && played.diamonds > 0,
             'touches play level 1 to its popup: ' + JSON.stringify(played));
