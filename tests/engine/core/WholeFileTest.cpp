@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,10 @@ namespace fs = std::filesystem;
 class WholeFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("qf-whole-file-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    // A folder of its own even where every test program has the same process id (the web build).
+    std::string pattern = (fs::temp_directory_path() / "qf-whole-file-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
@@ -41,16 +43,19 @@ TEST_F(WholeFile, ReadsRefuseWhatIsNotARegularFileOfTheAllowedSize) {
   ASSERT_TRUE(qf::writeWholeFile(dir / "eight.bin", "12345678").ok());
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", dir / "endless");
-  const struct {
+  struct Case {
     fs::path path;
     const char* message;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {dir / "eight.bin", "8 bytes, more than the 7 allowed"},
-      {dir / "pipe", "not a regular file"},  // opening it would wait for a writer for ever
       {dir / "endless", "not a regular file"},
       {dir, "not a regular file"},
       {dir / "missing", "cannot read: No such file or directory"},
   };
+  // Opening a pipe would wait for a writer for ever. The web build's file system (node's, seen
+  // from wasm) makes a plain file of a mkfifo, which is no pipe to test with.
+  if (fs::is_fifo(dir / "pipe")) cases.push_back({dir / "pipe", "not a regular file"});
   for (const auto& c : cases) {
     const qf::Result<std::string> r = qf::readWholeFile(c.path, 7);
     ASSERT_FALSE(r.ok()) << c.path;

@@ -1,6 +1,7 @@
 #pragma once
 // A throwaway assets folder (scenes/, templates/) for loader tests, removed afterwards.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,10 +13,10 @@ namespace qf::test {
 class AssetFolder {
  public:
   AssetFolder() {
-    static int counter = 0;
-    root_ = std::filesystem::temp_directory_path() /
-            ("qf_data_" + std::to_string(::getpid()) + "_" + std::to_string(counter++)) / "assets";
-    std::filesystem::remove_all(root_.parent_path());
+    // A folder of its own even where every test program has the same process id (the web build).
+    std::string pattern = (std::filesystem::temp_directory_path() / "qf_data_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    root_ = std::filesystem::path(pattern) / "assets";
     std::filesystem::create_directories(root_ / "scenes");
     std::filesystem::create_directories(root_ / "templates");
   }
