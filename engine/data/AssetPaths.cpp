@@ -5,10 +5,14 @@
 namespace qf {
 
 std::filesystem::path executableDirectory() {
+#ifdef __EMSCRIPTEN__
+  return {};
+#else
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   return exe.parent_path();
+#endif
 }
 
 Result<std::filesystem::path> findAssetsDirectory(const std::filesystem::path& executableDir,

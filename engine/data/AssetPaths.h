@@ -10,7 +10,9 @@
 
 namespace qf {
 
-/// Folder of the running executable (from /proc/self/exe); empty when it cannot be told.
+/// Folder of the running executable (from /proc/self/exe); empty when it cannot be told, and
+/// always on the web, where the program is a wasm module, not a file (under node, the
+/// /proc/self/exe it would see is node's own).
 [[nodiscard]] std::filesystem::path executableDirectory();
 
 /// The assets folder: `<executable folder>/assets` when it holds a `scenes` folder, else

@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioModule.h"
 #include "support/TestWorld.h"
+#include "support/WebLimits.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ TEST(Audio, NeverOpenedPlaysNothing) {
 }
 
 TEST(Audio, IntervalsAndMutingDropPlays) {
+  QF_SKIP_ON_WEB("SDL's dummy audio output plays on a thread");
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   qf::test::TestWorld world;
   auto& audio = world.engine.addModule<qf::AudioModule>(qf::AudioDesc{.soundsDir = kSounds});
@@ -58,6 +60,7 @@ TEST(Audio, IntervalsAndMutingDropPlays) {
 }
 
 TEST(Audio, ReadsOnlyRegularFilesOfABoundedSize) {
+  QF_SKIP_ON_WEB("SDL's dummy audio output plays on a thread");
   // Beside one good sound: a pipe nobody writes to (opening it would wait for ever), a link to an
   // endless device and a file larger than the bound. Opening must come back with the good one.
   namespace fs = std::filesystem;

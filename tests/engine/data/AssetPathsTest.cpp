@@ -29,8 +29,13 @@ TEST(AssetPaths, PrefersAssetsBesideTheBinaryThenTheSourceTree) {
 
 TEST(AssetPaths, ExecutableDirectoryIsWhereThisTestRuns) {
   const std::filesystem::path dir = executableDirectory();
+#ifdef __EMSCRIPTEN__
+  // A wasm module has no file of its own: the program takes its preloaded assets.
+  EXPECT_TRUE(dir.empty()) << dir;
+#else
   ASSERT_FALSE(dir.empty());
   EXPECT_TRUE(std::filesystem::exists(dir / "data_tests"));
+#endif
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AssetFolder.h"
+#include "support/WebLimits.h"
 
 namespace qf::test {
 namespace {
@@ -32,6 +33,7 @@ std::string readText(const std::filesystem::path& p) {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
+    QF_SKIP_ON_WEB("it starts the program, and the web's program is no executable file");
     binary = assets.root().parent_path() / "quillfen";
     std::filesystem::copy_file(QF_PROGRAM, binary, std::filesystem::copy_options::overwrite_existing);
     assets.write("scenes/GameScene.json", R"({"objects": [{"name": "Default"}]})");

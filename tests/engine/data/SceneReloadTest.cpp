@@ -15,6 +15,7 @@
 #include "engine/data/SceneLoader.h"
 #include "support/TestWorld.h"
 #include "support/CaseName.h"
+#include "support/WebLimits.h"
 
 namespace qf::test {
 namespace {
@@ -172,6 +173,8 @@ const EditCase kEdits[] = {
 class SceneReloadEdit : public SceneReload, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(SceneReloadEdit, NextLoadReadsTheFileWhenItsTimeOrSizeChanged) {
+  // emscripten 3.1.6 hands node a file time in milliseconds where node takes seconds.
+  QF_SKIP_ON_WEB("node's file system, seen from wasm, sets no file time right");
   const EditCase& c = GetParam();
   rewrite(withId(c.id), std::chrono::seconds(c.shiftSeconds));
   Status s = load();

@@ -2,7 +2,9 @@
 // another definition, saves that cannot be made (a lock held elsewhere, a full disk), the file
 // or its folder removed while the game runs, and a second session on the same store.
 
+#if defined(__linux__)
 #include <sys/mount.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "engine/services/AnalyticsClient.h"
 #include "engine/services/SettingsStore.h"
 #include "tests/engine/services/TempFolder.h"
+#include "support/WebLimits.h"
 
 namespace qf {
 namespace {
@@ -386,6 +389,8 @@ TEST(SettingsVanished, ARemovedFileIsWrittenAgainWithEveryValue) {
 
 // ---- a full disk ---------------------------------------------------------------------------
 
+// A tmpfs mount is Linux's own (the web build's file system has none).
+#if defined(__linux__)
 // A small tmpfs of our own, mounted over a temp folder (root with mount rights only).
 class SmallDisk {
  public:
@@ -482,10 +487,12 @@ TEST(SettingsFullDisk, TheOutboxIsKeptAndItsEventsGoOnInMemory) {
   EXPECT_EQ(events.back().status, ProgressionStatus::Complete);
   EXPECT_LE(log.lines(), 1) << log.text();
 }
+#endif  // __linux__
 
 // ---- one store, one session ----------------------------------------------------------------
 
 TEST(SettingsSession, ASecondProcessOnTheSameStoreIsRefusedUntilTheFirstEnds) {
+  QF_SKIP_ON_WEB("it forks the first session");
   TempFolder dir;
   const auto file = dir / "settings.db";
   makeStore(file);

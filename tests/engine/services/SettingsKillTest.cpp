@@ -20,6 +20,7 @@
 
 #include "engine/services/SettingsStore.h"
 #include "tests/engine/services/TempFolder.h"
+#include "support/WebLimits.h"
 
 namespace qf {
 namespace {
@@ -77,6 +78,7 @@ RoundResult killedWriter(const std::filesystem::path& file, std::int32_t base, i
 }
 
 TEST(SettingsKill, StoresSurviveWritersKilledAtRandomMoments) {
+  QF_SKIP_ON_WEB("it forks the writers");
   test::TempFolder dir;
   std::mt19937 rng(20261223);
   std::uniform_int_distribution<int> delayUs(0, 3000);

@@ -16,6 +16,7 @@
 
 #include "tests/engine/services/TempFolder.h"
 #include "support/CaseName.h"
+#include "support/WebLimits.h"
 
 namespace qf {
 namespace {
@@ -332,6 +333,7 @@ class StuckStore : public ::testing::TestWithParam<StuckCase> {};
 // is never moved aside or changed while it cannot be written.
 TEST_P(StuckStore, KeepsThePlayersProgressAndWarnsOnce) {
   const StuckCase& c = GetParam();
+  if (c.asUnprivileged) QF_SKIP_ON_WEB("it takes another user, which the web has not");
   TempFolder dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   const auto folder = dir / "data";
@@ -409,6 +411,7 @@ namespace {
 // Values written in one transaction reach the file together: a process killed after staging
 // them, before the commit, leaves every one at its old value; a commit makes them all durable.
 TEST(SettingsTransaction, AllOrNothingEvenWhenTheProcessIsKilled) {
+  QF_SKIP_ON_WEB("it forks the writer");
   TempFolder dir;
   const auto file = dir / "settings.db";
   {

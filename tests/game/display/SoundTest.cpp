@@ -14,6 +14,7 @@
 #include "game/common/Sounds.h"
 #include "game/display/SoundToggle.h"
 #include "support/TestWorld.h"
+#include "support/WebLimits.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const std::filesystem::path kSounds = std::filesystem::path(QF_SOURCE_ASSETS_DIR
 class GameSound : public ::testing::Test {
  protected:
   void SetUp() override {
+    QF_SKIP_ON_WEB("SDL's dummy audio output plays on a thread");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     registerGameTypes();
     store = &world.engine.addModule<qf::SettingsStore>(qf::SettingsStore::inMemory());
