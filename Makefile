@@ -67,11 +67,17 @@ PORT ?= 8023
 serve-web: web
 	@node web/serve.mjs build/web $(PORT) $(HOST)
 
-# The web version's tests: the page in headless Chromium (SwiftShader's WebGL2) driven by touch
-# events (web/tests); its start frame is held to tests/reference/web-level1-start.png by
-# compare-frame, built for wasm and run under node.
-test-web: web
-	@bash scripts/web-build.sh $(WEB_LIBS)/prefix $(JOBS) qf_compare_frame
+# The web version's tests: the engine's and game's unit tests that need no window, as wasm under
+# node (ctest in build/wasm); the maps of a sample of levels, byte for byte against the desktop
+# program's (scripts/web-map-check, which also takes 1-1000); then the page in headless Chromium
+# (SwiftShader's WebGL2) driven by touch events (web/tests), its start frame held to
+# tests/reference/web-level1-start.png by compare-frame, built for wasm and run under node.
+WEB_MAP_LEVELS ?= 1-12 50 99-101 250 500 777 999 1000
+test-web: web configure
+	@bash scripts/web-build.sh $(WEB_LIBS)/prefix $(JOBS) all
+	@cd build/wasm && ctest -j $(JOBS) --output-on-failure --no-tests=error $(CTEST_ARGS)
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target quillfen
+	@scripts/web-map-check $(BUILD_DIR)/app/quillfen build/wasm/app $(JOBS) $(WEB_MAP_LEVELS)
 	@cd web/tests && npm ci --no-audit --no-fund --silent
 	@node web/tests/browser-test.mjs build/web build/wasm/tests/compare-frame.js
 
