@@ -52,6 +52,7 @@ const std::string kUnknownKey = R"({"objects": [{"name": "A", "colour": 3}]})";
 const std::string kBadLayer = R"({"objects": [{"name": "A", "layer": 32}]})";
 const std::string kNoName = R"({"objects": [{"tag": "x"}]})";
 const std::string kBadRotation = R"({"objects": [{"name": "A", "transform": {"rotation": [1, 2]}}]})";
+const std::string kKeyToEscape = R"({"objects": [{"name": "A"}, {"name": "B", "transform": {"pos/i~tion": [1, 2, 3]}}]})";
 const std::string kParse = "{\"objects\": [\n  {\"name\": \"A\",}\n]}";
 
 const BadCase kCases[] = {
@@ -101,6 +102,8 @@ const BadCase kCases[] = {
     {"rotation of two numbers", kPlaque, kBadRotation.c_str(),
      "assets/scenes/Bad.json /objects/0/transform/rotation: expected [x, y, z] euler degrees or an [x, y, z, w] "
      "quaternion, got an array"},
+    {"key with a slash and a tilde", kPlaque, kKeyToEscape.c_str(),
+     "assets/scenes/Bad.json /objects/1/transform/pos~1i~0tion: unknown key \"pos/i~tion\", expected position, rotation or scale"},
     {"missing file", kPlaque, nullptr, "assets/scenes/Bad.json: no such file"},
     {"parse error", kPlaque, kParse.c_str(),
      "assets/scenes/Bad.json: parse error at line 2, column 16: syntax error while parsing object key - unexpected '}'; "
