@@ -20,8 +20,6 @@
 namespace qf {
 
 namespace {
-// A huge dt on a short looping clip would otherwise loop over thousands of passes in one frame.
-constexpr int kMaxPassesPerAdvance = 16;
 
 bool isColorProperty(AnimProperty p) { return p == AnimProperty::Color || p == AnimProperty::Alpha; }
 
@@ -35,9 +33,15 @@ glm::vec3 maskAxes(const std::string& axes, const glm::vec3& current, const glm:
 }
 
 // The same convention as rotations in scene files: about z first, then x, then y.
+// Most rotation curves turn about one axis (a spin): a zero angle is the identity, and leaving
+// it out of the product gives the same quaternion without its sine and cosine.
 glm::quat eulerDegrees(const glm::vec3& degrees) {
   const glm::vec3 r = glm::radians(degrees);
-  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) * glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  glm::quat q(1.0f, 0.0f, 0.0f, 0.0f);
+  if (r.y != 0.0f) q = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+  if (r.x != 0.0f) q = q * glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+  if (r.z != 0.0f) q = q * glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  return q;
 }
 }  // namespace
 
@@ -252,15 +256,16 @@ void Animator::advance(float dt) {
   const float len = state.clip.duration();
   stateElapsed_ += step;
 
-  std::vector<Window> windows;
+  Windows windows;
   float t0 = time_;
   float t1 = t0 + step;
   if (!state.clip.loop || len <= 0.0f) {
     t1 = std::min(t1, len);
   } else {
     int passes = 0;
-    while (t1 > len && passes < kMaxPassesPerAdvance) {
-      windows.push_back({t0, len, passStart_});
+    // A huge dt on a short looping clip would otherwise loop over thousands of passes in one frame.
+    while (t1 > len && passes < kMaxPasses) {
+      windows.add({t0, len, passStart_});
       passStart_ = true;
       t0 = 0.0f;
       t1 -= len;
@@ -268,7 +273,7 @@ void Animator::advance(float dt) {
     }
     if (t1 > len) t1 = std::fmod(t1, len);
   }
-  windows.push_back({t0, t1, passStart_});
+  windows.add({t0, t1, passStart_});
   passStart_ = false;
   time_ = t1;
 
@@ -276,10 +281,10 @@ void Animator::advance(float dt) {
   fireEvents(windows);
 }
 
-void Animator::fireEvents(const std::vector<Window>& windows) {
+void Animator::fireEvents(const Windows& windows) {
   const std::uint32_t entry = entries_;
   const int state = current_;
-  for (const Window& w : windows) {
+  for (const Window& w : windows.view()) {
     const std::vector<AnimEvent>& events = states.view()[static_cast<std::size_t>(state)].clip.events;
     for (const AnimEvent& e : events) {
       const bool inside = (w.includeFrom ? e.time >= w.from : e.time > w.from) && e.time <= w.to;

@@ -16,8 +16,10 @@
 // clip time first reaches or passes the event's time, exactly once per pass: a clip played
 // once fires each event once per entry into the state, a looping clip once per loop.
 
+#include <array>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +39,7 @@ namespace qf {
 struct ColorBinding;
 struct FieldInfo;
 
-class Animator : public Component {
+class Animator final : public Component {
  public:
   /// The state entered when the animator is enabled ("" for the first state).
   std::string defaultState;
@@ -92,6 +94,15 @@ class Animator : public Component {
     float to;
     bool includeFrom;
   };
+  // The clip-time windows of one advance: one per pass, at most kMaxPasses + 1 (the passes a
+  // long dt loops over are capped), kept in place since every animator advances every frame.
+  static constexpr int kMaxPasses = 16;
+  struct Windows {
+    std::array<Window, kMaxPasses + 1> items{};
+    std::size_t count = 0;
+    void add(const Window& w) { items[count++] = w; }
+    [[nodiscard]] std::span<const Window> view() const { return {items.data(), count}; }
+  };
 
   void prepare();
   [[nodiscard]] int stateIndex(std::string_view name) const;
@@ -99,7 +110,7 @@ class Animator : public Component {
   void enter(int index);
   void bindCurves();
   void sample(float t);
-  void fireEvents(const std::vector<Window>& windows);
+  void fireEvents(const Windows& windows);
   void reportOnce(const std::string& what);
 
   bool prepared_ = false;
