@@ -154,11 +154,17 @@ class GameObject final : public Object {
   friend class Transform;
 
   /// `c` as a T, or nullptr. Lookups are mostly for a component's exact type: the same
-  /// type_info object (one per type in a program) settles those without a dynamic_cast.
+  /// type_info object (one per type in a program) settles those without a dynamic_cast. A final
+  /// type has no other kind, so for it the exact type is the whole answer (the UI's rect and
+  /// canvas lookups ask every component of an object on the way).
   template <class T>
   static T* componentAs(Component* c) {
     if (&dynamicTypeOf(*c) == &typeid(T)) return static_cast<T*>(c);
-    return dynamic_cast<T*>(c);
+    if constexpr (std::is_final_v<T>) {
+      return nullptr;
+    } else {
+      return dynamic_cast<T*>(c);
+    }
   }
   // typeid(c), where Component is a complete type (this header only declares it).
   static const std::type_info& dynamicTypeOf(const Component& c);

@@ -18,7 +18,7 @@ namespace qf {
 template <class T>
 class DrawableList;
 
-class TextMesh : public Component {
+class TextMesh final : public Component {
  public:
   TextMesh() = default;
   TextMesh(const TextMesh& other)

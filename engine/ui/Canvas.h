@@ -15,7 +15,7 @@
 
 namespace qf {
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   /// The virtual screen the layout is made for, canvas units.
   glm::vec2 referenceResolution{1080.0f, 1920.0f};
