@@ -83,15 +83,26 @@ glm::vec2 RectTransform::pivotIn(const LocalRect& parent, glm::vec2 anchored) co
   return parent.min + parent.size() * anchorRef + anchored;
 }
 
-float RectTransform::pixelScale() const { return attached() ? std::abs(transform().lossyScale().y) : 1.0f; }
+const RectTransform::Placement& RectTransform::placement() const {
+  const Transform& t = transform();
+  if (placement_.known && placement_.version == t.version()) return placement_;
+  // worldPose() leaves the pose clean, so the next move (here or up the chain) bumps the version.
+  const Transform::WorldPose pose = t.worldPose();
+  placement_.position = pose.position;
+  placement_.scale = pose.scale;
+  placement_.version = t.version();
+  placement_.known = true;
+  return placement_;
+}
+
+float RectTransform::pixelScale() const { return attached() ? std::abs(placement().scale.y) : 1.0f; }
 
 ScreenRect RectTransform::screenRect() const { return attached() ? screenRectOf(rect()) : ScreenRect{}; }
 
 ScreenRect RectTransform::screenRectOf(const LocalRect& local) const {
-  const Transform& t = transform();
-  const glm::vec3 world = t.position();
-  const glm::vec3 scale = t.lossyScale();
-  const glm::vec2 s(std::abs(scale.x), std::abs(scale.y));
+  const Placement& p = placement();
+  const glm::vec3& world = p.position;
+  const glm::vec2 s(std::abs(p.scale.x), std::abs(p.scale.y));
   const glm::vec2 origin(world.x, world.y);
   return {origin + local.min * s, origin + local.max * s};
 }

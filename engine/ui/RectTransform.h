@@ -14,9 +14,11 @@
 // joystick placed under the finger, a tween, an animation), the next layout pass reads the new
 // place back into the anchored position instead of undoing the move.
 
+#include <cstdint>
 #include <optional>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Schema.h"
@@ -34,7 +36,7 @@ struct LocalRect {
   [[nodiscard]] glm::vec2 size() const { return max - min; }
 };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
  public:
   /// Anchor corners as fractions (0..1) of the parent rect.
   [[nodiscard]] glm::vec2 anchorMin() const { return anchorMin_; }
@@ -105,6 +107,24 @@ class RectTransform : public Component {
   // What the layout last wrote: the local x, y and the anchored position it came from.
   std::optional<glm::vec2> writtenLocal_;
   glm::vec2 writtenAnchored_{0.0f};
+
+  // The world position and scale of the object, read again only when its transform's version
+  // moves: the layout asks for every object's screen rect in every frame, and most UI objects
+  // stand still. A copy starts without them (its transform is another one).
+  struct Placement {
+    bool known = false;
+    std::uint32_t version = 0;
+    glm::vec3 position{0.0f};
+    glm::vec3 scale{1.0f};
+    Placement() = default;
+    Placement(const Placement& /*other*/) {}
+    Placement& operator=(const Placement& /*other*/) {
+      known = false;
+      return *this;
+    }
+  };
+  mutable Placement placement_;
+  [[nodiscard]] const Placement& placement() const;
 };
 
 }  // namespace qf

@@ -83,6 +83,12 @@ TEST_F(Layout, AMoveThroughTheTransformIsReadBackNotUndone) {
   // The knob moves by its anchored position, relative to the base.
   knob->getComponent<RectTransform>()->setAnchoredPosition({60, 0});
   EXPECT_EQ(knob->transform().position(), glm::vec3(130, 200, 0));
+  // Rects read straight after a move, before any layout, are the new place's, the child's too.
+  const ScreenRect knobAt = knob->getComponent<RectTransform>()->screenRect();
+  EXPECT_EQ(knobAt.min, glm::vec2(130 - 25, 200 - 25));
+  knobBase->transform().setPosition({300, 400, 0});
+  EXPECT_EQ(base.screenRect().min, glm::vec2(300 - 75, 400 - 75));
+  EXPECT_EQ(knob->getComponent<RectTransform>()->screenRect().min, glm::vec2(330 - 25, 400 - 25));
 }
 
 TEST_F(Widgets, FillAndSliderValuesStayWithinZeroAndOne) {
