@@ -46,14 +46,26 @@ Camera* Camera::main(const Scene& scene) {
 
 glm::mat4 Camera::viewMatrix() const {
   const Transform& t = transform();
-  const glm::mat4 world = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+  if (matrices_.haveView && matrices_.viewVersion == t.version()) return matrices_.view;
+  // worldPose() leaves the pose clean, so the next move (here or in an ancestor) bumps the
+  // version; position() alone would not for an object at the top level.
+  const Transform::WorldPose pose = t.worldPose();
+  const glm::mat4 world = glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation);
   // Our world looks along +z; OpenGL's view space looks along -z: mirror z after the inverse.
-  return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+  matrices_.view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+  matrices_.viewVersion = t.version();
+  matrices_.haveView = true;
+  return matrices_.view;
 }
 
 glm::mat4 Camera::projectionMatrix(float aspect) const {
+  const glm::vec4 of(fieldOfView, nearClip, farClip, aspect);
+  if (matrices_.haveProjection && matrices_.projectionOf == of) return matrices_.projection;
   const Clip c = sane(*this);
-  return glm::perspective(c.fov, aspect > 0.0f ? aspect : 1.0f, c.nearZ, c.farZ);
+  matrices_.projection = glm::perspective(c.fov, aspect > 0.0f ? aspect : 1.0f, c.nearZ, c.farZ);
+  matrices_.projectionOf = of;
+  matrices_.haveProjection = true;
+  return matrices_.projection;
 }
 
 Ray Camera::screenPointToRay(glm::vec2 screen, glm::vec2 frameSize) const {

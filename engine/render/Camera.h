@@ -9,11 +9,13 @@
 // from `skyMaterial` (when unset, the library's "skyMat"), so setting that material's colour
 // recolours both.
 
+#include <cstdint>
 #include <string_view>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Schema.h"
@@ -24,7 +26,7 @@ namespace qf {
 
 class Scene;
 
-class Camera : public Component {
+class Camera final : public Component {
  public:
   Camera() = default;
   Camera(const Camera& other) = default;
@@ -67,6 +69,26 @@ class Camera : public Component {
   [[nodiscard]] static Color defaultSkyColor();
 
   static void describe(SchemaBuilder<Camera>& s);
+
+ private:
+  // The last view and projection built, with what each was built from: every world-to-screen
+  // question of a frame (labels placed over objects, the draw list) shares one camera pose. A
+  // copy starts without them (its transform is another one).
+  struct Matrices {
+    bool haveView = false;
+    std::uint32_t viewVersion = 0;  // the transform's version() the view was built at
+    glm::mat4 view{1.0f};
+    bool haveProjection = false;
+    glm::vec4 projectionOf{0.0f};  // field of view, near, far, aspect
+    glm::mat4 projection{1.0f};
+    Matrices() = default;
+    Matrices(const Matrices& /*other*/) {}
+    Matrices& operator=(const Matrices& /*other*/) {
+      haveView = haveProjection = false;
+      return *this;
+    }
+  };
+  mutable Matrices matrices_;
 };
 
 }  // namespace qf

@@ -1,4 +1,6 @@
 // Camera: projection round trips, pointer rays, which camera is the main one.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -49,6 +51,45 @@ TEST(CameraTest, RaysAndScreenPointsAgree) {
     EXPECT_NEAR(back.y, px.y, 0.05f);
     EXPECT_GT(back.z, 0.0f) << "in front of the camera";
   }
+}
+
+// The matrices are kept between questions: each of these changes must still show at once.
+TEST(CameraTest, ScreenPointsFollowEveryMoveAndLensChange) {
+  test::TestWorld w;
+  Camera* cam = nullptr;
+  GameObject* rig = nullptr;
+  w.load([&](Scene& s) {
+    cam = &addCamera(s, "Cam", {0, 10, -20}, glm::quat(1, 0, 0, 0));  // at the top level
+    rig = &s.createObject("Rig");
+  });
+  const glm::vec3 target{0, 10, 0};
+  auto x = [&] { return cam->worldToScreenPoint(target, kFrame).x; };
+  EXPECT_NEAR(x(), kFrame.x * 0.5f, 1e-3f);
+
+  // Moved twice between questions and then once after one: each move is seen.
+  cam->transform().setPosition({1, 10, -20});
+  cam->transform().setPosition({2, 10, -20});
+  const float afterTwo = x();
+  EXPECT_LT(afterTwo, kFrame.x * 0.5f) << "the target is now to the camera's left";
+  cam->transform().setPosition({-2, 10, -20});
+  EXPECT_GT(x(), kFrame.x * 0.5f);
+  cam->transform().setPosition({2, 10, -20});
+  EXPECT_EQ(x(), afterTwo);
+
+  // A move of an ancestor moves the camera.
+  cam->transform().setParent(&rig->transform(), true);
+  const float beforeRig = x();
+  rig->transform().setPosition({-4, 0, 0});
+  EXPECT_GT(x(), beforeRig);
+
+  // A wider lens brings the point nearer the centre; so does a wider picture of the same height.
+  const float offCentre = std::abs(x() - kFrame.x * 0.5f);
+  cam->fieldOfView = 90.0f;
+  const float wider = std::abs(x() - kFrame.x * 0.5f);
+  EXPECT_LT(wider, offCentre);
+  const glm::vec2 frame2(kFrame.x * 2.0f, kFrame.y);
+  EXPECT_NEAR(cam->worldToScreenPoint(target, frame2).x - frame2.x * 0.5f, x() - kFrame.x * 0.5f, 1e-3f)
+      << "the same angle covers the same pixels of a frame of the same height";
 }
 
 TEST(CameraTest, MainCameraIsTaggedElseFlagged) {
