@@ -12,8 +12,9 @@ void FloatedJoystick::onPointerDown(const qf::PointerEvent& e) { press(e.positio
 void FloatedJoystick::onPointerDrag(const qf::PointerEvent& e) { drag(e.position); }
 void FloatedJoystick::onPointerUp(const qf::PointerEvent& /*e*/) { release(); }
 
-float FloatedJoystick::backgroundWidthPixels() const {
-  return Background ? Background->screenRect().size().x : 0.0f;
+void FloatedJoystick::measureBase() {
+  baseWidthPixels_ = Background ? Background->screenRect().size().x : 0.0f;
+  baseWidth_ = Background ? Background->size().x : 0.0f;
 }
 
 void FloatedJoystick::deflect(glm::vec2 p) {
@@ -21,21 +22,21 @@ void FloatedJoystick::deflect(glm::vec2 p) {
     GameManager::instance->isGameStarted = true;
     return;
   }
-  const float r = 0.5f * backgroundWidthPixels();
+  if (!(baseWidthPixels_ > 0.0f)) measureBase();  // a drag of a touch this control did not see begin
+  const float r = 0.5f * baseWidthPixels_;
   if (!(r > 0.0f)) return;  // a base without width cannot steer
   const glm::vec2 d = p - JoyPosition;
   input = glm::length(d) > r ? glm::normalize(d) : d / r;
   if (joystickDirection == JoystickDirection::Horizontal) input.y = 0.0f;
   if (joystickDirection == JoystickDirection::Vectical) input.x = 0.0f;
-  if (Handle && Background) {
-    const float width = Background->size().x;  // canvas units, like the knob's anchored position
-    Handle->setAnchoredPosition(input * (width * 0.5f * HandleLimit));
-  }
+  // The base's width in canvas units, like the knob's anchored position.
+  if (Handle && Background) Handle->setAnchoredPosition(input * (baseWidth_ * 0.5f * HandleLimit));
 }
 
 void FloatedJoystick::press(glm::vec2 p) {
   JoyPosition = p;
   if (Background) Background->gameObject().transform().setPosition({p.x, p.y, 0.0f});
+  measureBase();
   deflect(p);
   if (Handle) Handle->setAnchoredPosition({0.0f, 0.0f});
 }

@@ -42,6 +42,12 @@ class FloatedJoystick : public qf::Behaviour {
   glm::vec2 input{0.0f};
   glm::vec2 JoyPosition{0.0f};
 
+  // The base's size is read once per touch, at the press (only a new screen size changes it,
+  // and a drag comes every frame): its width in pixels (twice the steering radius) and in
+  // canvas units (the knob's travel).
+  float baseWidthPixels_ = 0.0f;
+  float baseWidth_ = 0.0f;
+
   void deflect(glm::vec2 p);
-  [[nodiscard]] float backgroundWidthPixels() const;
+  void measureBase();
 };
