@@ -122,11 +122,11 @@ void GameObject::refreshActive(bool parentActive) {
     // The whole subtree that comes alive is active before the first awake() of it runs, so an
     // awake() that looks among its object's children finds them; then each object in turn,
     // depth first, wakes its behaviours and brings its components live.
-    std::vector<GameObject*> woken;
-    woken.reserve(16);  // a copied piece of the track is a handful of objects
+    std::vector<GameObject*> woken = scene_->takeObjectList();
     markActive(woken);
     for (GameObject* o : woken)
       if (o->activeInHierarchy_) o->wakeComponents();  // an earlier awake() may have deactivated it
+    scene_->giveBackObjectList(std::move(woken));
     return;
   }
   activeInHierarchy_ = false;

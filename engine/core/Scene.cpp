@@ -65,7 +65,19 @@ void Scene::holdOrActivate(GameObject& o) {
   }
 }
 
-Scene::BuildScope::BuildScope(Scene& scene) : scene_(scene) { scene_.heldRoots_.emplace_back(); }
+std::vector<GameObject*> Scene::takeObjectList() {
+  if (spareObjectLists_.empty()) return {};
+  std::vector<GameObject*> list = std::move(spareObjectLists_.back());
+  spareObjectLists_.pop_back();
+  return list;
+}
+
+void Scene::giveBackObjectList(std::vector<GameObject*> list) {
+  list.clear();
+  spareObjectLists_.push_back(std::move(list));
+}
+
+Scene::BuildScope::BuildScope(Scene& scene) : scene_(scene) { scene_.heldRoots_.push_back(scene_.takeObjectList()); }
 
 Scene::BuildScope::~BuildScope() {
   std::vector<GameObject*> roots = std::move(scene_.heldRoots_.back());
@@ -74,6 +86,7 @@ Scene::BuildScope::~BuildScope() {
     o->held_ = false;
     if (o->owner_) o->refreshActive(o->owner_->activeInHierarchy_);
   }
+  scene_.giveBackObjectList(std::move(roots));
 }
 
 // ---- tags ---------------------------------------------------------------------------------
@@ -373,17 +386,8 @@ void Scene::flushDestroyed() {
 
 // ---- copies -------------------------------------------------------------------------------
 
-// What one copy needs besides the objects: original handle -> copy, and the copied components
-// whose fields hold references (only those are visited again to remap).
-struct Scene::CopyState {
-  // Original handle -> copy, for every object and component of the copied tree (sorted by the
-  // original's handle before the remap looks them up).
-  std::vector<std::pair<std::uint64_t, Object*>> ids;
-  // The copied components whose fields hold references: only those are visited again to remap.
-  std::vector<std::pair<Component*, const Schema*>> withRefs;
-};
-
-GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyState& state) {
+GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent) {
+  CopyState& state = copy_;
   GameObject& copy = createObject(src.name_, parent);
   copy.layer_ = src.layer_;
   if (src.tagList_) {
@@ -403,14 +407,15 @@ GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent, CopyStat
     if (info->schema.hasRefs()) state.withRefs.emplace_back(&attached, &info->schema);
   }
   if (const std::size_t kids = src.childCount(); kids > 0) copy.children_.reserve(kids);
-  for (const GameObject& child : src.children()) cloneTree(child, &copy, state);
+  for (const GameObject& child : src.children()) cloneTree(child, &copy);
   return copy;
 }
 
 GameObject& Scene::copyTree(const GameObject& original, GameObject* parent) {
-  CopyState state;
-  state.ids.reserve(32);  // a piece of the track: a few objects and their components
-  GameObject& copy = cloneTree(original, parent, state);
+  CopyState& state = copy_;
+  state.ids.clear();
+  state.withRefs.clear();
+  GameObject& copy = cloneTree(original, parent);
   // References into the copied hierarchy now point at the copy; others stay as they are.
   if (state.withRefs.empty()) return copy;
   std::sort(state.ids.begin(), state.ids.end());

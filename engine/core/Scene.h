@@ -33,6 +33,7 @@ class Behaviour;
 class Component;
 class Engine;
 class GameObject;
+class Schema;
 
 class Scene {
  public:
@@ -135,10 +136,25 @@ class Scene {
   void teardown(GameObject& o);       // disable + onDestroy + leaving the hook lists, subtree
   void teardown(Component& c);
   static constexpr std::uint32_t kNotListed = UINT32_MAX;
-  struct CopyState;
+  // What one copy needs besides the objects. It is the scene's, cleared by every copy and
+  // kept between them (a level build makes thousands): a copy runs no hook of any behaviour
+  // until its BuildScope closes, so no copy begins while another is under way.
+  struct CopyState {
+    // Original handle -> copy, for every object and component of the copied tree (sorted by
+    // the original's handle before the remap looks them up).
+    std::vector<std::pair<std::uint64_t, Object*>> ids;
+    // The copied components whose fields hold references: only those are visited again to remap.
+    std::vector<std::pair<Component*, const Schema*>> withRefs;
+  };
   GameObject& copyTree(const GameObject& original, GameObject* parent);
-  GameObject& cloneTree(const GameObject& src, GameObject* parent, CopyState& state);
+  GameObject& cloneTree(const GameObject& src, GameObject* parent);
   void holdOrActivate(GameObject& o);
+  // Lists of objects for one activation pass (the roots a BuildScope held, the objects one
+  // activation wakes), handed out empty and given back when the pass ends. Passes nest (an
+  // awake() may copy a template), so each has its own; a level build runs thousands of them,
+  // and the given-back lists keep their storage for the next.
+  std::vector<GameObject*> takeObjectList();
+  void giveBackObjectList(std::vector<GameObject*> list);
 
   Engine* engine_ = nullptr;
   std::string name_;
@@ -154,8 +170,10 @@ class Scene {
   std::vector<ObjectId> pendingStart_;
   std::vector<ObjectId> parentsWithHoles_;
   std::vector<std::vector<GameObject*>> heldRoots_;  // one list per open BuildScope
+  std::vector<std::vector<GameObject*>> spareObjectLists_;  // see takeObjectList()
   std::vector<ObjectId> destroyQueue_;
   std::vector<ObjectId> destroyComponentQueue_;
+  CopyState copy_;
 };
 
 }  // namespace qf
