@@ -18,7 +18,7 @@ namespace qf {
 template <class T>
 class DrawableList;
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
  public:
   MeshRenderer() = default;
   /// A copy shares the source's material (its own copy, if it had one, is shared too: the copy

@@ -27,7 +27,7 @@ template <class T>
 class SchemaBuilder;
 }  // namespace qf
 
-class TrackSweeper : public qf::Behaviour {
+class TrackSweeper final : public qf::Behaviour {
  public:
   /// `piece`'s object is destroyed in the first frame whose painter z is greater than `goesAtZ`
   /// (world units) while `piece` is live; `keptInEditMode`: never while edit mode is on.
