@@ -293,6 +293,57 @@ TEST(Hierarchy, ATreeIsWholeAndActiveBeforeItsFirstAwake) {
   EXPECT_TRUE(late->getComponent<PartFinder>()->found) << "a subtree activated later";
 }
 
+// An awake() that copies a template opens a copy and an activation pass inside the pass that
+// is waking its own tree: both trees come out whole, woken and with their references remapped.
+struct Pointer : Behaviour {
+  Ref<GameObject> target;
+  static void describe(SchemaBuilder<Pointer>& s) { s.field("target", &Pointer::target); }
+};
+struct Spawner : Behaviour {
+  static inline const GameObject* piece = nullptr;
+  GameObject* made = nullptr;
+  void awake() override {
+    made = &scene().instantiate(*piece, &gameObject());
+    made->setActive(true);  // and a third pass, inside both
+  }
+  static void describe(SchemaBuilder<Spawner>& /*s*/) {}
+};
+
+TEST(Hierarchy, AnAwakeThatCopiesATemplateLeavesBothTreesWhole) {
+  TypeRegistry::global().add<Part>("HierarchyTestPart");
+  TypeRegistry::global().add<PartFinder>("HierarchyTestPartFinder");
+  TypeRegistry::global().add<Pointer>("HierarchyTestPointer");
+  TypeRegistry::global().add<Spawner>("HierarchyTestSpawner");
+  test::TestWorld w;
+  GameObject* piece = nullptr;
+  GameObject* original = nullptr;
+  Scene& s = w.load([&](Scene& scene) {
+    piece = &scene.createObject("Piece");
+    piece->setActive(false);  // a template: only its copies wake
+    scene.createObject("Label", piece).addComponent<Part>();
+    piece->addComponent<Pointer>().target = piece->child(0);
+    piece->addComponent<PartFinder>();
+    original = &scene.createObject("Host");
+    original->setActive(false);
+    original->addComponent<Spawner>();
+    scene.createObject("After", original).addComponent<Part>();
+    original->addComponent<PartFinder>();
+  });
+  Spawner::piece = piece;
+  for (int i = 0; i < 2; ++i) {
+    GameObject& host = s.instantiate(*original);
+    host.setActive(true);
+    const auto* spawner = host.getComponent<Spawner>();
+    ASSERT_TRUE(spawner->made) << "copy " << i;
+    const GameObject& made = *spawner->made;
+    EXPECT_TRUE(made.activeInHierarchy()) << "copy " << i;
+    EXPECT_TRUE(made.getComponent<PartFinder>()->found) << "copy " << i;
+    EXPECT_EQ(made.getComponent<Pointer>()->target.get(), &made.child(0)) << "copy " << i;
+    EXPECT_TRUE(host.getComponent<PartFinder>()->partActive) << "the outer pass went on, copy " << i;
+    EXPECT_TRUE(host.child(0).getComponent<Part>()->awoken()) << "the outer pass went on, copy " << i;
+  }
+}
+
 // A copy that throws half way (a behaviour's awake() fails) leaves the scene consistent: the
 // failure is reported, the copy is whole, and the next copy works.
 struct Fussy : Behaviour {
