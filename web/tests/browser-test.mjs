@@ -192,6 +192,15 @@ try {
       const reloaded = await waitFor('the outcome line after the reload', () => outcomeOf(again.lines), 60);
       check(reloaded.level === played.stored.CurrentLevelIndex && reloaded.stored.NbDiams === played.stored.NbDiams,
             'after a reload the game opens on the stored level with the diamonds kept: ' + JSON.stringify(reloaded));
+      // 4. A second tab while the first is open: it plays from what was stored and says that
+      //    the other tab keeps the progress (two tabs writing one store lose what one earned).
+      const second = await open('--frames 5');
+      const secondOutcome = await waitFor('the outcome line of a second tab', () => outcomeOf(second.lines), 60);
+      check(secondOutcome.level === played.stored.CurrentLevelIndex && secondOutcome.stored.NbDiams === played.stored.NbDiams &&
+            second.lines.some((l) => l.includes('open in another tab')) &&
+            !again.lines.some((l) => l.includes('open in another tab')),
+            'a second tab plays from the stored progress and says another tab keeps it: ' + JSON.stringify(secondOutcome));
+      await second.page.close();
       await again.page.close();
     }
   }
