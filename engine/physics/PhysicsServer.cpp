@@ -58,8 +58,12 @@ bool containsPoint(const btCollisionObject* o, const btVector3& p) {
 // Which layers meet which: bit m of row n says whether layers n and m meet (kept symmetric).
 using LayerMatrix = std::array<std::uint32_t, 32>;
 
+bool meet(const LayerMatrix& layers, int a, int b) {
+  return ((layers[static_cast<std::size_t>(a)] >> b) & 1u) != 0;
+}
+
 bool meet(const LayerMatrix& layers, const btCollisionObject* a, const btCollisionObject* b) {
-  return ((layers[static_cast<std::size_t>(a->getUserIndex2())] >> b->getUserIndex2()) & 1u) != 0;
+  return meet(layers, a->getUserIndex2(), b->getUserIndex2());
 }
 
 // Pair filter: the usual group/mask test, the layers that meet, "one family never pairs with
@@ -715,7 +719,7 @@ void PhysicsServer::setLayerCollisions(int layer, std::uint32_t layers) {
 
 bool PhysicsServer::layersCollide(int a, int b) const {
   QF_ASSERT(a >= 0 && a <= 31 && b >= 0 && b <= 31, "layer must be 0..31");
-  return ((impl_->layers[static_cast<std::size_t>(a)] >> b) & 1u) != 0;
+  return meet(impl_->layers, a, b);
 }
 
 void PhysicsServer::step(float dt) {

@@ -36,9 +36,6 @@ class TrackSweeper final : public qf::Behaviour {
   /// The sweeper of the container `piece` lies in (the nearest one above it), or nullptr.
   [[nodiscard]] static TrackSweeper* above(const qf::Behaviour& piece);
 
-  /// Number of pieces waiting to go (those already gone included until they come up).
-  [[nodiscard]] std::size_t waiting() const { return line_.size() + passed_.size(); }
-
   /// No fields: made by the generator, never by a file.
   static void describe(qf::SchemaBuilder<TrackSweeper>& s);
 
