@@ -1,18 +1,19 @@
 #include "engine/physics/PhysicsServer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
 #include <utility>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Assert.h"
+#include "engine/physics/BulletBody.h"
+#include "engine/physics/PairFilter.h"
 #include "engine/physics/ShapeCache.h"
+#include "engine/physics/TriggerBatches.h"
 
 namespace qf {
 namespace {
@@ -28,8 +29,6 @@ glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion toBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 btTransform toBt(const glm::vec3& p, const glm::quat& q) { return btTransform(toBt(q), toBt(p)); }
-
-bool isTrigger(const btCollisionObject* o) { return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0; }
 
 // True when world point `p` lies inside the primitive of `o` (rays starting inside a body
 // ignore it, so a character can cast from its own centre).
@@ -55,41 +54,11 @@ bool containsPoint(const btCollisionObject* o, const btVector3& p) {
   }
 }
 
-// Which layers meet which: bit m of row n says whether layers n and m meet (kept symmetric).
-using LayerMatrix = std::array<std::uint32_t, 32>;
-
-bool meet(const LayerMatrix& layers, int a, int b) {
-  return ((layers[static_cast<std::size_t>(a)] >> b) & 1u) != 0;
-}
-
-bool meet(const LayerMatrix& layers, const btCollisionObject* a, const btCollisionObject* b) {
-  return meet(layers, a->getUserIndex2(), b->getUserIndex2());
-}
-
-// Pair filter: the usual group/mask test, the layers that meet, "one family never pairs with
-// itself" (a rigid body's extra colliders, a character's child boxes), and no pair of two solid
-// bodies that the simulation does not move: their contacts would push nothing (a character or a
-// kinematic body resting on the ground, wall blocks waiting in line), and nobody hears contacts
-// other than a trigger's. Bullet asks it about every pair of overlapping boxes found in a step, so
-// it stays a few comparisons. A body that changes kind rejoins the world, and is asked anew.
-struct PairFilter final : btOverlapFilterCallback {
-  const LayerMatrix* layers = nullptr;
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0) return false;
-    if ((p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) return false;
-    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    if (!meet(*layers, a, b)) return false;
-    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && !isTrigger(a) && !isTrigger(b)) return false;
-    return a->getUserIndex3() == 0 || a->getUserIndex3() != b->getUserIndex3();
-  }
-};
-
 // What stops a swept body: solid static or kinematic bodies other than `self` and its family, on
 // a layer that meets its own. Simulated bodies do not: the step pushes them out of a kinematic
 // mover's way.
-bool blocks(const LayerMatrix& layers, const btCollisionObject* self, const btCollisionObject* other) {
-  if (other == self || isTrigger(other) || !other->isStaticOrKinematicObject() || !meet(layers, self, other)) return false;
+bool blocks(const PairFilter& layers, const btCollisionObject* self, const btCollisionObject* other) {
+  if (other == self || isTrigger(*other) || !other->isStaticOrKinematicObject() || !layers.meet(*self, *other)) return false;
   return self->getUserIndex3() == 0 || self->getUserIndex3() != other->getUserIndex3();
 }
 
@@ -117,49 +86,29 @@ struct PhysicsServer::Impl {
     bool inWorld = false;  // its own object is in the Bullet world (a batched body's is not)
     bool pending = false;  // a static body waiting for flush()
     bool moved = false;    // a static body moved or reshaped after it joined: never batched again
-    std::int32_t batch = -1;  // the batch holding it (a static trigger), and its child index there
-    std::int32_t child = -1;
     bool useGravity = true;
     float mass = 1.0f;
     float restTime = 0.0f;  // kinematic bodies: seconds since the last move
   };
 
-  // Static triggers that joined in one flush, as the children of one compound shape: one Bullet
-  // object for up to kBatchSize bodies. Each body keeps its own (unlisted) object for its pose
-  // and shape; the compound lists the shape at that pose. A child's index in the compound
-  // names its body in contacts and ray hits.
-  struct Batch {
-    std::unique_ptr<btCompoundShape> shape;
-    std::unique_ptr<btCollisionObject> object;
-    std::vector<std::uint32_t> children;  // slot of each child index; 0 once the body is gone
-    std::size_t live = 0;
-    bool dirty = false;  // has gone children, removed at the next flush
-  };
-  static constexpr std::size_t kBatchSize = 256;
-
   btCollisionDispatcher dispatcher{&collisionConfiguration()};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &collisionConfiguration()};
-  LayerMatrix layers;
-  PairFilter filter;
+  PairFilter layers;  // which bodies pair, and the layers that meet
+  TriggerBatches batches{world, kStaticGroup, kStaticMask};
   ShapeCache shapes;
   std::vector<Slot> slots{1};  // slot 0 is never used: a zero handle is null
   std::vector<std::uint32_t> freeSlots;
   std::vector<std::uint32_t> pendingStatics;
-  std::vector<std::unique_ptr<Batch>> batches;  // null where a batch was freed
-  std::vector<std::uint32_t> freeBatches;
-  std::vector<std::uint32_t> dirtyBatches;
   std::vector<std::uint32_t> kinematics;  // live kinematic bodies, in creation order
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   bool used = false;  // a body was ever made in this Bullet world
 
   Impl() {
-    layers.fill(0xFFFFFFFFu);  // every layer meets every layer
-    filter.layers = &layers;
     // Pairs are found once per step, tree against tree, instead of at every insertion.
     broadphase.m_deferedcollide = true;
-    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&layers);
     // Kinematic bodies are meant to touch static ones (a moving trigger over the tiles); this
     // silences Bullet's one-time "static-static" notice about exactly that.
     dispatcher.setDispatcherFlags(dispatcher.getDispatcherFlags() | btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
@@ -169,11 +118,8 @@ struct PhysicsServer::Impl {
   }
 
   ~Impl() {
-    for (Slot& s : slots) {
-      if (s.live) removeFromWorld(s);
-    }
-    for (auto& b : batches) {
-      if (b) world.removeCollisionObject(b->object.get());
+    for (std::uint32_t i = 1; i < slots.size(); ++i) {
+      if (slots[i].live) removeFromWorld(i);
     }
   }
 
@@ -182,8 +128,9 @@ struct PhysicsServer::Impl {
     s.inWorld = true;
   }
 
-  void removeFromWorld(Slot& s) {
-    if (s.batch >= 0) leaveBatch(s);
+  void removeFromWorld(std::uint32_t index) {
+    Slot& s = slots[index];
+    if (batches.holds(index)) batches.leave(index);
     if (!s.inWorld) return;
     if (s.kind == BodyKind::Static) {
       world.removeCollisionObject(s.object.get());
@@ -194,94 +141,17 @@ struct PhysicsServer::Impl {
   }
 
   static bool batchable(const Slot& s) {
-    return s.kind == BodyKind::Static && !s.moved && isTrigger(s.object.get()) && s.object->getUserIndex3() == 0;
+    return s.kind == BodyKind::Static && !s.moved && isTrigger(*s.object) && familyOf(*s.object) == 0;
   }
-
-  // A batched body leaves its compound at the next flush; until then its child is a hole that
-  // contacts and hits skip.
-  void leaveBatch(Slot& s) {
-    Batch& b = *batches[static_cast<std::size_t>(s.batch)];
-    b.children[static_cast<std::size_t>(s.child)] = 0;
-    --b.live;
-    if (!b.dirty) dirtyBatches.push_back(static_cast<std::uint32_t>(s.batch));
-    b.dirty = true;
-    s.batch = s.child = -1;
-  }
-
-  // The slot of a batch object's child, or 0 for a hole.
-  std::uint32_t childSlot(const btCollisionObject* o, int child) const {
-    const Batch& b = *batches[static_cast<std::size_t>(-1 - o->getUserIndex())];
-    if (child < 0 || static_cast<std::size_t>(child) >= b.children.size()) return 0;
-    return b.children[static_cast<std::size_t>(child)];
-  }
-  static bool isBatch(const btCollisionObject* o) { return o->getUserIndex() < 0; }
 
   // A batched body that moves or changes shape leaves its batch and joins on its own at the
   // next flush (a spinning diamond would otherwise rebuild its compound every step).
   void unbatch(Slot& s, std::uint32_t index) {
-    if (s.batch < 0) return;
-    leaveBatch(s);
+    if (!batches.holds(index)) return;
+    batches.leave(index);
     s.moved = true;
     s.pending = true;
     pendingStatics.push_back(index);
-  }
-
-  void makeBatch(const std::vector<std::uint32_t>& members) {
-    std::uint32_t index;
-    if (!freeBatches.empty()) {
-      index = freeBatches.back();
-      freeBatches.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(batches.size());
-      batches.emplace_back();
-    }
-    auto b = std::make_unique<Batch>();
-    b->shape = std::make_unique<btCompoundShape>(true, static_cast<int>(members.size()));
-    for (std::uint32_t i : members) {
-      Slot& s = slots[i];
-      s.batch = static_cast<std::int32_t>(index);
-      s.child = b->shape->getNumChildShapes();
-      b->shape->addChildShape(s.object->getWorldTransform(), s.object->getCollisionShape());
-      b->children.push_back(i);
-    }
-    b->live = members.size();
-    b->object = std::make_unique<btCollisionObject>();
-    b->object->setCollisionShape(b->shape.get());
-    b->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    b->object->setActivationState(ISLAND_SLEEPING);
-    b->object->setUserIndex(-1 - static_cast<int>(index));
-    b->object->setUserIndex2(slots[members.front()].object->getUserIndex2());  // one layer a batch
-    b->object->setUserIndex3(0);
-    world.addCollisionObject(b->object.get(), kStaticGroup, kStaticMask);
-    batches[index] = std::move(b);
-  }
-
-  // Takes the holes out of the batches that have them, and drops emptied batches whole (a group
-  // of tiles behind the runner: one Bullet object leaves, not 189).
-  void compactBatches() {
-    for (std::uint32_t index : dirtyBatches) {
-      Batch& b = *batches[index];
-      b.dirty = false;
-      if (b.live == 0) {
-        world.removeCollisionObject(b.object.get());
-        batches[index].reset();
-        freeBatches.push_back(index);
-        continue;
-      }
-      // From the last child down: Bullet moves the last child into the hole, and every child
-      // above the hole has been kept already.
-      for (auto i = static_cast<int>(b.children.size()) - 1; i >= 0; --i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (b.children[at] != 0) continue;
-        b.shape->removeChildShapeByIndex(i);
-        b.children[at] = b.children.back();
-        b.children.pop_back();
-        if (at < b.children.size()) slots[b.children[at]].child = i;
-      }
-      b.shape->recalculateLocalAabb();
-      world.updateSingleAabb(b.object.get());
-    }
-    dirtyBatches.clear();
   }
 
   Slot* get(PhysicsBody b) {
@@ -300,49 +170,24 @@ struct PhysicsServer::Impl {
   static btRigidBody* rigid(Slot& s) { return static_cast<btRigidBody*>(s.object.get()); }
   static const btRigidBody* rigid(const Slot& s) { return static_cast<const btRigidBody*>(s.object.get()); }
 
-  // Static bodies join the world at the first step or query after they were made. The static
-  // triggers among them (the track's tiles) join as batches: split in halves along their widest
-  // extent until each part holds at most kBatchSize, each part one compound. A track laid group by
-  // group gives a batch a group, and a group that falls behind leaves as one object.
+  // Static bodies join the world at the first step or query after they were made; the static
+  // triggers among them (the track's tiles) join as batches, one set of them a layer.
   void flush() {
-    compactBatches();
+    batches.compact();
     if (pendingStatics.empty()) return;
     wakeKinematics();
-    std::map<int, std::vector<std::uint32_t>> triggersByLayer;
+    std::map<int, std::vector<TriggerBatches::Member>> triggersByLayer;
     for (std::uint32_t i : pendingStatics) {
       Slot& s = slots[i];
       s.pending = false;
       if (batchable(s)) {
-        triggersByLayer[s.object->getUserIndex2()].push_back(i);
+        triggersByLayer[layerOf(*s.object)].push_back({i, s.object.get()});
       } else {
         addStatic(s);
       }
     }
     pendingStatics.clear();
-    for (auto& [layer, members] : triggersByLayer) batchInHalves(members);
-  }
-
-  void batchInHalves(std::vector<std::uint32_t>& members) {
-    if (members.size() <= kBatchSize) {
-      makeBatch(members);
-      return;
-    }
-    btVector3 mn = slots[members.front()].object->getWorldTransform().getOrigin(), mx = mn;
-    for (std::uint32_t i : members) {
-      mn.setMin(slots[i].object->getWorldTransform().getOrigin());
-      mx.setMax(slots[i].object->getWorldTransform().getOrigin());
-    }
-    const int axis = (mx - mn).maxAxis();
-    const auto mid = members.begin() + static_cast<std::ptrdiff_t>(members.size() / 2);
-    std::nth_element(members.begin(), mid, members.end(), [this, axis](std::uint32_t a, std::uint32_t b) {
-      const btScalar pa = slots[a].object->getWorldTransform().getOrigin()[axis];
-      const btScalar pb = slots[b].object->getWorldTransform().getOrigin()[axis];
-      return pa < pb || (pa == pb && a < b);
-    });
-    std::vector<std::uint32_t> high(mid, members.end());
-    members.erase(mid, members.end());
-    batchInHalves(members);
-    batchInHalves(high);
+    for (auto& [layer, members] : triggersByLayer) batches.add(members);
   }
 
   // Kinematic bodies that rest sleep. Bullet keeps a kinematic body awake for good (its mass
@@ -487,7 +332,6 @@ PhysicsBody PhysicsServer::createBody(const BodyDesc& desc) {
   s.live = true;
   s.inWorld = false;
   s.moved = false;
-  s.batch = s.child = -1;
   s.useGravity = desc.useGravity;
   s.mass = desc.mass;
   const btTransform pose = toBt(desc.position, desc.rotation);
@@ -535,7 +379,7 @@ void PhysicsServer::destroyBody(PhysicsBody body) {
     std::erase(m.pendingStatics, body.index);
     s->pending = false;
   }
-  m.removeFromWorld(*s);
+  m.removeFromWorld(body.index);
   if (s->kind == BodyKind::Kinematic) std::erase(m.kinematics, body.index);
   s->object.reset();
   s->motion.reset();
@@ -699,27 +543,12 @@ glm::vec3 PhysicsServer::gravity() const { return impl_->gravity; }
 void PhysicsServer::setLayerCollisions(int layer, std::uint32_t layers) {
   QF_ASSERT(layer >= 0 && layer <= 31, "layer must be 0..31");
   Impl& m = *impl_;
-  const auto row = static_cast<std::size_t>(layer);
-  if (m.layers[row] == layers) return;
-  for (std::size_t other = 0; other < m.layers.size(); ++other) {
-    const std::uint32_t bit = 1u << other;
-    const std::uint32_t back = 1u << row;
-    m.layers[other] = (layers & bit) != 0 ? (m.layers[other] | back) : (m.layers[other] & ~back);
-  }
-  m.layers[row] = layers;
-  // Pairs of layers that no longer meet go now; Bullet asks the filter again about overlapping
-  // boxes at every step, so pairs of layers that meet again are found at the next one.
-  struct Drop final : btOverlapCallback {
-    const PairFilter& filter;
-    explicit Drop(const PairFilter& f) : filter(f) {}
-    bool processOverlap(btBroadphasePair& pair) override { return !filter.needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1); }
-  } drop(m.filter);
-  m.broadphase.getOverlappingPairCache()->processAllOverlappingPairs(&drop, &m.dispatcher);
+  if (m.layers.setLayerCollisions(layer, layers)) m.layers.dropRejectedPairs(*m.broadphase.getOverlappingPairCache(), m.dispatcher);
 }
 
 bool PhysicsServer::layersCollide(int a, int b) const {
   QF_ASSERT(a >= 0 && a <= 31 && b >= 0 && b <= 31, "layer must be 0..31");
-  return meet(impl_->layers, a, b);
+  return impl_->layers.meet(a, b);
 }
 
 void PhysicsServer::step(float dt) {
@@ -740,7 +569,7 @@ void PhysicsServer::triggerPairs(std::vector<BodyPair>& out) const {
     const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
     const btCollisionObject* a = manifold->getBody0();
     const btCollisionObject* b = manifold->getBody1();
-    if (!isTrigger(a) && !isTrigger(b)) continue;
+    if (!isTrigger(*a) && !isTrigger(*b)) continue;
     bool overlapping = false;
     for (int k = 0; k < manifold->getNumContacts() && !overlapping; ++k) {
       overlapping = manifold->getContactPoint(k).getDistance() < 0.0f;
@@ -749,8 +578,8 @@ void PhysicsServer::triggerPairs(std::vector<BodyPair>& out) const {
     // A batch's side is the child the contact names (contacts between two batched bodies are
     // never searched: both are static).
     const btManifoldPoint& point = manifold->getContactPoint(0);
-    auto ia = Impl::isBatch(a) ? m.childSlot(a, point.m_index0) : static_cast<std::uint32_t>(a->getUserIndex());
-    auto ib = Impl::isBatch(b) ? m.childSlot(b, point.m_index1) : static_cast<std::uint32_t>(b->getUserIndex());
+    auto ia = TriggerBatches::isBatch(*a) ? m.batches.childBody(*a, point.m_index0) : static_cast<std::uint32_t>(a->getUserIndex());
+    auto ib = TriggerBatches::isBatch(*b) ? m.batches.childBody(*b, point.m_index1) : static_cast<std::uint32_t>(b->getUserIndex());
     if (ia == 0 || ib == 0) continue;  // a body gone since the step
     if (ia > ib) std::swap(ia, ib);
     const Impl::Slot& sa = m.slots[ia];
@@ -787,8 +616,8 @@ bool PhysicsServer::rayCast(const glm::vec3& origin, const glm::vec3& direction,
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
       const btCollisionObject* o = r.m_collisionObject;
       std::uint32_t index = static_cast<std::uint32_t>(o->getUserIndex());
-      if (Impl::isBatch(o)) {
-        index = m.childSlot(o, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+      if (TriggerBatches::isBatch(*o)) {
+        index = m.batches.childBody(*o, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (index == 0) return m_closestHitFraction;
       }
       if (containsPoint(m.slots[index].object.get(), m_rayFromWorld)) return m_closestHitFraction;
@@ -811,10 +640,10 @@ bool PhysicsServer::sweep(PhysicsBody body, const glm::vec3& from, const glm::ve
   const btTransform start(rotation, toBt(from)), end(rotation, toBt(to));
 
   struct Callback final : btCollisionWorld::ClosestConvexResultCallback {
-    const LayerMatrix& layers;
+    const PairFilter& layers;
     const btCollisionObject* self;
     btVector3 motion;
-    Callback(const LayerMatrix& l, const btCollisionObject* s, const btVector3& f, const btVector3& t)
+    Callback(const PairFilter& l, const btCollisionObject* s, const btVector3& f, const btVector3& t)
         : ClosestConvexResultCallback(f, t), layers(l), self(s), motion(t - f) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       return blocks(layers, self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -838,11 +667,11 @@ glm::vec3 PhysicsServer::penetration(PhysicsBody body) {
   Impl::Slot& s = m.must(body);
   m.flush();
   struct Callback final : btCollisionWorld::ContactResultCallback {
-    const LayerMatrix& layers;
+    const PairFilter& layers;
     const btCollisionObject* self;
     btVector3 push{0, 0, 0};
     btScalar deepest = 0;
-    Callback(const LayerMatrix& l, const btCollisionObject* o) : layers(l), self(o) {}
+    Callback(const PairFilter& l, const btCollisionObject* o) : layers(l), self(o) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       return blocks(layers, self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }

@@ -1,0 +1,116 @@
+#include "engine/physics/TriggerBatches.h"
+
+#include <algorithm>
+
+#include "engine/physics/BulletBody.h"
+
+namespace qf {
+
+TriggerBatches::TriggerBatches(btCollisionWorld& world, int group, int mask) : world_(world), group_(group), mask_(mask) {}
+
+TriggerBatches::~TriggerBatches() {
+  for (auto& b : batches_) {
+    if (b) world_.removeCollisionObject(b->object.get());
+  }
+}
+
+void TriggerBatches::add(std::vector<Member>& members) {
+  if (!members.empty()) addInHalves(members);
+}
+
+void TriggerBatches::addInHalves(std::vector<Member>& members) {
+  if (members.size() <= kBatchSize) {
+    make(members);
+    return;
+  }
+  const auto origin = [](const Member& m) { return m.object->getWorldTransform().getOrigin(); };
+  btVector3 mn = origin(members.front()), mx = mn;
+  for (const Member& m : members) {
+    mn.setMin(origin(m));
+    mx.setMax(origin(m));
+  }
+  const int axis = (mx - mn).maxAxis();
+  const auto mid = members.begin() + static_cast<std::ptrdiff_t>(members.size() / 2);
+  std::nth_element(members.begin(), mid, members.end(), [&](const Member& a, const Member& b) {
+    const btScalar pa = origin(a)[axis];
+    const btScalar pb = origin(b)[axis];
+    return pa < pb || (pa == pb && a.body < b.body);
+  });
+  std::vector<Member> high(mid, members.end());
+  members.erase(mid, members.end());
+  addInHalves(members);
+  addInHalves(high);
+}
+
+void TriggerBatches::make(const std::vector<Member>& members) {
+  std::uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(batches_.size());
+    batches_.emplace_back();
+  }
+  auto b = std::make_unique<Batch>();
+  b->shape = std::make_unique<btCompoundShape>(true, static_cast<int>(members.size()));
+  for (const Member& m : members) {
+    if (m.body >= places_.size()) places_.resize(m.body + 1);
+    places_[m.body] = {static_cast<std::int32_t>(index), b->shape->getNumChildShapes()};
+    b->shape->addChildShape(m.object->getWorldTransform(), m.object->getCollisionShape());
+    b->children.push_back(m.body);
+  }
+  b->live = members.size();
+  b->object = std::make_unique<btCollisionObject>();
+  b->object->setCollisionShape(b->shape.get());
+  b->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  b->object->setActivationState(ISLAND_SLEEPING);
+  b->object->setUserIndex(-1 - static_cast<int>(index));
+  b->object->setUserIndex2(layerOf(*members.front().object));  // one layer a batch
+  b->object->setUserIndex3(0);
+  world_.addCollisionObject(b->object.get(), group_, mask_);
+  batches_[index] = std::move(b);
+}
+
+void TriggerBatches::leave(std::uint32_t body) {
+  Place& place = places_[body];
+  Batch& b = *batches_[static_cast<std::size_t>(place.batch)];
+  b.children[static_cast<std::size_t>(place.child)] = 0;
+  --b.live;
+  if (!b.dirty) dirty_.push_back(static_cast<std::uint32_t>(place.batch));
+  b.dirty = true;
+  place = {};
+}
+
+void TriggerBatches::compact() {
+  for (std::uint32_t index : dirty_) {
+    Batch& b = *batches_[index];
+    b.dirty = false;
+    if (b.live == 0) {
+      world_.removeCollisionObject(b.object.get());
+      batches_[index].reset();
+      free_.push_back(index);
+      continue;
+    }
+    // From the last child down: Bullet moves the last child into the hole, and every child
+    // above the hole has been kept already.
+    for (auto i = static_cast<int>(b.children.size()) - 1; i >= 0; --i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (b.children[at] != 0) continue;
+      b.shape->removeChildShapeByIndex(i);
+      b.children[at] = b.children.back();
+      b.children.pop_back();
+      if (at < b.children.size()) places_[b.children[at]].child = i;
+    }
+    b.shape->recalculateLocalAabb();
+    world_.updateSingleAabb(b.object.get());
+  }
+  dirty_.clear();
+}
+
+std::uint32_t TriggerBatches::childBody(const btCollisionObject& batch, int child) const {
+  const Batch& b = *batches_[static_cast<std::size_t>(-1 - batch.getUserIndex())];
+  if (child < 0 || static_cast<std::size_t>(child) >= b.children.size()) return 0;
+  return b.children[static_cast<std::size_t>(child)];
+}
+
+}  // namespace qf
