@@ -3,6 +3,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
+#include "engine/core/CopyPlan.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 

@@ -24,6 +24,7 @@ namespace qf {
 class Component;
 class GameObject;
 class Scene;
+struct CopyPlan;
 
 /// The objects of one tag in a scene, in creation order (nullptr where one left and the hole
 /// is not compacted yet). Each tagged object knows its list, so leaving it needs no lookup, and
@@ -200,6 +201,9 @@ class GameObject final : public Object {
   bool holesListed_ = false;  // in the scene's list of parents to compact
   ComponentList components_;
   Transform transform_{*this};
+
+  // What the last copy of this object's tree worked out (Scene::instantiate; see CopyPlan.h).
+  mutable std::unique_ptr<CopyPlan> copyPlan_;
 };
 
 void GameObject::visitDepthFirst(const auto& fn, bool includeInactive) const {

@@ -386,6 +386,34 @@ void Scene::flushDestroyed() {
 
 // ---- copies -------------------------------------------------------------------------------
 
+void Scene::CopyState::begin(const CopyPlan* recorded) {
+  plan = recorded;
+  partsHold = recorded != nullptr;
+  parts.clear();
+  copies.clear();
+  withRefs.clear();
+  byHandle.clear();
+  targets.clear();
+}
+
+const CopyPlan::Part* Scene::CopyState::planned(std::uint64_t handle) {
+  const std::size_t at = parts.size();
+  if (partsHold && at < plan->parts.size() && plan->parts[at].handle == handle) return &plan->parts[at];
+  partsHold = false;  // from here on the places differ: nothing further of the plan is trusted
+  return nullptr;
+}
+
+std::int32_t Scene::CopyState::partOf(std::uint64_t handle) {
+  if (byHandle.empty()) {
+    byHandle.reserve(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) byHandle.emplace_back(parts[i].handle, static_cast<std::int32_t>(i));
+    std::sort(byHandle.begin(), byHandle.end());
+  }
+  const auto it = std::lower_bound(byHandle.begin(), byHandle.end(), handle,
+                                   [](const auto& entry, std::uint64_t h) { return entry.first < h; });
+  return it != byHandle.end() && it->first == handle ? it->second : -1;
+}
+
 GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent) {
   CopyState& state = copy_;
   GameObject& copy = createObject(src.name_, parent);
@@ -396,14 +424,20 @@ GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent) {
   copy.transform_.setLocalPose(src.transform_.localPosition(), src.transform_.localRotation(),
                                src.transform_.localScale());
   copy.activeSelf_ = src.activeSelf_;
-  state.ids.emplace_back(bitCast<std::uint64_t>(src.objectId()), &copy);
+  const auto objectHandle = bitCast<std::uint64_t>(src.objectId());
+  state.planned(objectHandle);
+  state.parts.push_back({objectHandle, nullptr});
+  state.copies.push_back(&copy);
   copy.components_.reserve(src.components_.size());
   for (const auto& c : src.components_) {
     const Component& component = *c;
-    const TypeInfo* info = TypeRegistry::global().find(typeid(component));
+    const auto handle = bitCast<std::uint64_t>(component.objectId());
+    const CopyPlan::Part* planned = state.planned(handle);
+    const TypeInfo* info = planned ? planned->type : TypeRegistry::global().find(typeid(component));
     QF_ASSERT(info, "copying a component whose type is not registered");
-    Component& attached = copy.attachComponent(info->clone(*c));
-    state.ids.emplace_back(bitCast<std::uint64_t>(c->objectId()), &attached);
+    Component& attached = copy.attachComponent(info->clone(component));
+    state.parts.push_back({handle, info});
+    state.copies.push_back(&attached);
     if (info->schema.hasRefs()) state.withRefs.emplace_back(&attached, &info->schema);
   }
   if (const std::size_t kids = src.childCount(); kids > 0) copy.children_.reserve(kids);
@@ -413,20 +447,39 @@ GameObject& Scene::cloneTree(const GameObject& src, GameObject* parent) {
 
 GameObject& Scene::copyTree(const GameObject& original, GameObject* parent) {
   CopyState& state = copy_;
-  state.ids.clear();
-  state.withRefs.clear();
+  state.begin(original.copyPlan_.get());
   GameObject& copy = cloneTree(original, parent);
-  // References into the copied hierarchy now point at the copy; others stay as they are.
-  if (state.withRefs.empty()) return copy;
-  std::sort(state.ids.begin(), state.ids.end());
-  auto remap = [&state](ObjectId id) -> ObjectId {
-    if (!id) return id;  // most references of a template are unset, and stay so
-    const std::uint64_t key = bitCast<std::uint64_t>(id);
-    const auto it = std::lower_bound(state.ids.begin(), state.ids.end(), key,
-                                     [](const auto& entry, std::uint64_t k) { return entry.first < k; });
-    return it != state.ids.end() && it->first == key ? it->second->objectId() : id;
+
+  if (!original.copyPlan_) original.copyPlan_ = std::make_unique<CopyPlan>();
+  CopyPlan& plan = *original.copyPlan_;
+  if (!state.partsHold || state.parts.size() != plan.parts.size()) {
+    plan.parts = state.parts;
+    plan.targets.clear();
+  }
+  // References into the copied hierarchy now point at the copy; others stay as they are. The
+  // plan gives each reference's place as long as the original's field still holds what it held.
+  std::size_t next = 0;
+  bool targetsHold = true;
+  auto remap = [&](ObjectId id) -> ObjectId {
+    const auto held = bitCast<std::uint64_t>(id);
+    std::int32_t part = -1;
+    if (targetsHold && next < plan.targets.size() && plan.targets[next].held == held) {
+      part = plan.targets[next].part;
+    } else {
+      if (targetsHold) state.targets.assign(plan.targets.begin(), plan.targets.begin() + static_cast<std::ptrdiff_t>(next));
+      targetsHold = false;
+      part = state.partOf(held);
+      state.targets.push_back({held, part});
+    }
+    ++next;
+    return part >= 0 ? state.copies[static_cast<std::size_t>(part)]->objectId() : id;
   };
   for (const auto& [component, schema] : state.withRefs) schema->remapRefs(component, remap);
+  if (!targetsHold) {
+    plan.targets = state.targets;
+  } else if (next != plan.targets.size()) {
+    plan.targets.resize(next);  // fewer references than last time, all of them as they were
+  }
   return copy;
 }
 

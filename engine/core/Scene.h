@@ -23,6 +23,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/core/CopyPlan.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/ObjectLists.h"
@@ -140,11 +141,23 @@ class Scene {
   // kept between them (a level build makes thousands): a copy runs no hook of any behaviour
   // until its BuildScope closes, so no copy begins while another is under way.
   struct CopyState {
-    // Original handle -> copy, for every object and component of the copied tree (sorted by
-    // the original's handle before the remap looks them up).
-    std::vector<std::pair<std::uint64_t, Object*>> ids;
+    const CopyPlan* plan = nullptr;  // what the last copy of this original recorded, if any
+    bool partsHold = true;           // every part so far is the plan's part at that place
+    // The original's objects and components in copy order, and what each was copied into.
+    std::vector<CopyPlan::Part> parts;
+    std::vector<Object*> copies;
     // The copied components whose fields hold references: only those are visited again to remap.
     std::vector<std::pair<Component*, const Schema*>> withRefs;
+    // Handle -> part, sorted by handle; made only when a reference is not the plan's.
+    std::vector<std::pair<std::uint64_t, std::int32_t>> byHandle;
+    // This copy's answers for the remap, kept only once they differ from the plan's.
+    std::vector<CopyPlan::Target> targets;
+
+    void begin(const CopyPlan* recorded);
+    // The plan's part for the next place, when it was made from `handle`.
+    const CopyPlan::Part* planned(std::uint64_t handle);
+    // The part made from `handle`, or -1 when it is not in the tree.
+    std::int32_t partOf(std::uint64_t handle);
   };
   GameObject& copyTree(const GameObject& original, GameObject* parent);
   GameObject& cloneTree(const GameObject& src, GameObject* parent);

@@ -28,7 +28,7 @@ void remapValueRefs(const FieldType& t, void* value, RefMap map) {
       // A Ref is standard-layout with the handle as its only member, so the two share an
       // address (checked where ref fields are described).
       auto* id = static_cast<ObjectId*>(value);
-      *id = map(*id);
+      if (*id) *id = map(*id);
       break;
     }
     case FieldKind::Array: {
@@ -66,7 +66,7 @@ void Schema::remapRefs(void* owner, RefMap map) const {
   for (std::ptrdiff_t at : refOffsets_) {
     // A Ref holds nothing but its handle (see remapValueRefs).
     auto* id = reinterpret_cast<ObjectId*>(base + at);
-    *id = map(*id);
+    if (*id) *id = map(*id);  // most references of a template are unset, and stay so
   }
   for (std::size_t i : deepRefFields_) remapValueRefs(fields[i].type, fields[i].in(owner), map);
 }

@@ -163,7 +163,7 @@ class Schema {
   [[nodiscard]] const OperationInfo* operation(std::string_view name) const;
   /// True when any field is or contains a reference.
   [[nodiscard]] bool hasRefs() const { return hasRefs_; }
-  /// Rewrites every reference held by `owner` through `map`.
+  /// Rewrites every set reference held by `owner` through `map` (null ones stay null).
   void remapRefs(void* owner, RefMap map) const;
   /// Copies every field from `src` to `dst` (both of this schema's type).
   void copyFields(void* dst, const void* src) const;
@@ -184,7 +184,7 @@ class Schema {
   mutable bool refOffsetsLearnt_ = false;
 };
 
-/// Rewrites the references in one value of type `t`.
+/// Rewrites the set references in one value of type `t`.
 void remapValueRefs(const FieldType& t, void* value, RefMap map);
 
 // ---- field traits -------------------------------------------------------------------------

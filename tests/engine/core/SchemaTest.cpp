@@ -1,8 +1,11 @@
 // Reflection and template copies: fields by name, operations, and reference remapping.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/TypeRegistry.h"
+#include "support/CaseName.h"
 #include "support/TestWorld.h"
 
 namespace qf {
@@ -126,6 +129,101 @@ TEST(Instantiate, AnInactiveTemplateChildStaysInactiveAndAsleep) {
   h.setActive(true);
   EXPECT_EQ(h.getComponent<Pointer>()->awakeCount, 1);
 }
+
+
+// A template edited after it was copied: the next copies follow the template as it is now, not
+// what the first copy of it worked out. Each edit is checked on the copy right after it and on
+// the one after that (the first copy since the edit has recorded the new state).
+struct TemplateEdit {
+  const char* name;
+  // Edits the template (tile "Tile" with child "Gem", a Pointer on the tile); `outside` is an
+  // object of the live scene.
+  std::function<void(GameObject& tile, GameObject& outside)> edit;
+  // Checks one copy of the edited template.
+  std::function<void(GameObject& copy, GameObject& outside)> check;
+};
+
+void PrintTo(const TemplateEdit& e, std::ostream* out) { *out << e.name; }
+
+class CopyOfAnEditedTemplate : public ::testing::TestWithParam<TemplateEdit> {};
+
+TEST_P(CopyOfAnEditedTemplate, FollowsTheTemplateAsItIsNow) {
+  TypeRegistry::global().add<Pointer>("Pointer");
+  Scene templates("templates");
+  GameObject& tile = templates.createObject("Tile");
+  GameObject& gem = templates.createObject("Gem", &tile);
+  Pointer& p = tile.addComponent<Pointer>();
+  p.own = gem;
+  p.self = p;
+  test::TestWorld w;
+  GameObject* outside = nullptr;
+  w.load([&](Scene& s) { outside = &s.createObject("Painter"); });
+  p.outside = *outside;
+
+  GameObject& before = w.scene().instantiate(tile);
+  ASSERT_EQ(before.getComponent<Pointer>()->own.get(), before.childNamed("Gem"));
+  GetParam().edit(tile, *outside);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "first copy after the edit" : "second copy after the edit");
+    GetParam().check(w.scene().instantiate(tile), *outside);
+  }
+}
+
+Pointer& pointerOf(GameObject& o) { return *o.getComponent<Pointer>(); }
+
+const TemplateEdit kTemplateEdits[] = {
+    {"AReferenceMovedToANewChild",
+     [](GameObject& tile, GameObject&) {
+       GameObject& spark = tile.scene().createObject("Spark", &tile);
+       pointerOf(tile).own = spark;
+     },
+     [](GameObject& copy, GameObject&) {
+       EXPECT_EQ(pointerOf(copy).own.get(), copy.childNamed("Spark"));
+       EXPECT_EQ(pointerOf(copy).self.get(), &pointerOf(copy));
+     }},
+    {"AReferenceMovedOutside",
+     [](GameObject& tile, GameObject& outside) { pointerOf(tile).own = outside; },
+     [](GameObject& copy, GameObject& outside) { EXPECT_EQ(pointerOf(copy).own.get(), &outside); }},
+    {"AnOutsideReferenceMovedInside",
+     [](GameObject& tile, GameObject&) { pointerOf(tile).outside = *tile.childNamed("Gem"); },
+     [](GameObject& copy, GameObject&) { EXPECT_EQ(pointerOf(copy).outside.get(), copy.childNamed("Gem")); }},
+    {"AReferenceCleared",
+     [](GameObject& tile, GameObject&) { pointerOf(tile).own = Ref<GameObject>(); },
+     [](GameObject& copy, GameObject& outside) {
+       EXPECT_EQ(pointerOf(copy).own.get(), nullptr);
+       EXPECT_EQ(pointerOf(copy).outside.get(), &outside);
+       EXPECT_EQ(pointerOf(copy).self.get(), &pointerOf(copy));
+     }},
+    {"AComponentAddedBeforeTheReferencedChild",
+     // Every part after the new component moves one place along in the copy order.
+     [](GameObject& tile, GameObject&) {
+       Pointer& second = tile.addComponent<Pointer>();
+       second.self = second;
+       second.own = *tile.childNamed("Gem");
+     },
+     [](GameObject& copy, GameObject&) {
+       const Pointer& first = *copy.getComponent<Pointer>();
+       const auto& parts = copy.components();
+       ASSERT_EQ(parts.size(), 2u);
+       EXPECT_EQ(first.own.get(), copy.childNamed("Gem"));
+       const auto* second = static_cast<const Pointer*>(parts[1].get());
+       EXPECT_EQ(second->self.get(), second);
+       EXPECT_EQ(second->own.get(), copy.childNamed("Gem"));
+     }},
+    {"MoreReferencesInAList",
+     [](GameObject& tile, GameObject& outside) {
+       pointerOf(tile).path = {Waypoint{{}, *tile.childNamed("Gem")}, Waypoint{{}, outside}, Waypoint{{}, tile}};
+     },
+     [](GameObject& copy, GameObject& outside) {
+       const auto& path = pointerOf(copy).path;
+       ASSERT_EQ(path.size(), 3u);
+       EXPECT_EQ(path[0].marker.get(), copy.childNamed("Gem"));
+       EXPECT_EQ(path[1].marker.get(), &outside);
+       EXPECT_EQ(path[2].marker.get(), &copy);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, CopyOfAnEditedTemplate, ::testing::ValuesIn(kTemplateEdits), test::CaseName{});
 
 }  // namespace
 }  // namespace qf
