@@ -96,12 +96,18 @@ struct PhysicsServer::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &collisionConfiguration()};
   PairFilter layers;  // which bodies pair, and the layers that meet
-  TriggerBatches batches{world, kStaticGroup, kStaticMask};
+  TriggerBatches batches{world};
   ShapeCache shapes;
   std::vector<Slot> slots{1};  // slot 0 is never used: a zero handle is null
   std::vector<std::uint32_t> freeSlots;
   std::vector<std::uint32_t> pendingStatics;
   std::vector<std::uint32_t> kinematics;  // live kinematic bodies, in creation order
+  std::vector<std::uint32_t> moving;      // live bodies that are not static, in creation order
+  // The moving bodies' overlaps with batched triggers at the last step (sorted by mover), and
+  // whether batches or layers have changed since: then every mover is tested again.
+  std::vector<BodyPair> batchPairs, lastBatchPairs;
+  std::vector<std::uint32_t> overlapScratch;
+  bool batchesChanged = false;
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   bool used = false;  // a body was ever made in this Bullet world
 
@@ -188,6 +194,34 @@ struct PhysicsServer::Impl {
     }
     pendingStatics.clear();
     for (auto& [layer, members] : triggersByLayer) batches.add(members);
+    batchesChanged = batchesChanged || !triggersByLayer.empty();
+  }
+
+  // The overlaps of moving bodies with batched triggers, after a step. A body that has not moved
+  // since the last step (a kinematic body not moved, a simulated one asleep) keeps the overlaps
+  // it had, as Bullet keeps the contacts of a body at rest, unless batches joined or layers
+  // changed since; the others are tested.
+  void findBatchOverlaps() {
+    lastBatchPairs.swap(batchPairs);
+    batchPairs.clear();
+    for (std::uint32_t i : moving) {
+      Slot& s = slots[i];
+      const PhysicsBody mover{i, s.generation};
+      const bool still = s.kind == BodyKind::Kinematic ? s.restTime > 0.0f : !s.object->isActive();
+      if (still && !batchesChanged) {
+        const auto [from, to] = std::equal_range(lastBatchPairs.begin(), lastBatchPairs.end(), BodyPair{mover, {}},
+                                                 [](const BodyPair& x, const BodyPair& y) { return x.a.index < y.a.index; });
+        for (auto p = from; p != to; ++p) {
+          if (p->a == mover && batches.holds(p->b.index) && get(p->b)) batchPairs.push_back(*p);
+        }
+        continue;
+      }
+      overlapScratch.clear();
+      batches.overlapping(*s.object, layers, overlapScratch);
+      for (std::uint32_t b : overlapScratch) batchPairs.push_back({mover, {b, slots[b].generation}, s.user, slots[b].user});
+    }
+    std::stable_sort(batchPairs.begin(), batchPairs.end(), [](const BodyPair& x, const BodyPair& y) { return x.a.index < y.a.index; });
+    batchesChanged = false;
   }
 
   // Kinematic bodies that rest sleep. Bullet keeps a kinematic body awake for good (its mass
@@ -366,6 +400,7 @@ PhysicsBody PhysicsServer::createBody(const BodyDesc& desc) {
     s.inWorld = true;
     m.applyGravity(s);
     m.listKind(index, desc.kind);
+    m.moving.push_back(index);
   }
   ++liveCount_;
   return {index, s.generation};
@@ -381,6 +416,7 @@ void PhysicsServer::destroyBody(PhysicsBody body) {
   }
   m.removeFromWorld(body.index);
   if (s->kind == BodyKind::Kinematic) std::erase(m.kinematics, body.index);
+  if (s->kind != BodyKind::Static) std::erase(m.moving, body.index);
   s->object.reset();
   s->motion.reset();
   m.shapes.release(s->shape);
@@ -444,6 +480,7 @@ void PhysicsServer::setShape(PhysicsBody body, const ShapeDesc& shape) {
   m.shapes.release(s.shape);
   s.shape = next;
   if (s.kind == BodyKind::Dynamic) m.setDynamicMass(s);
+  if (s.kind == BodyKind::Kinematic) m.wake(s);  // as if moved: its overlaps are looked for again
   if (s.inWorld) m.world.updateSingleAabb(s.object.get());
 }
 
@@ -543,7 +580,9 @@ glm::vec3 PhysicsServer::gravity() const { return impl_->gravity; }
 void PhysicsServer::setLayerCollisions(int layer, std::uint32_t layers) {
   QF_ASSERT(layer >= 0 && layer <= 31, "layer must be 0..31");
   Impl& m = *impl_;
-  if (m.layers.setLayerCollisions(layer, layers)) m.layers.dropRejectedPairs(*m.broadphase.getOverlappingPairCache(), m.dispatcher);
+  if (!m.layers.setLayerCollisions(layer, layers)) return;
+  m.layers.dropRejectedPairs(*m.broadphase.getOverlappingPairCache(), m.dispatcher);
+  m.batchesChanged = true;
 }
 
 bool PhysicsServer::layersCollide(int a, int b) const {
@@ -557,6 +596,7 @@ void PhysicsServer::step(float dt) {
   m.flush();
   // maxSubSteps 0: exactly one internal step of dt (the engine already fixes dt).
   m.world.stepSimulation(dt, 0);
+  m.findBatchOverlaps();
   m.restKinematics(dt);
 }
 
@@ -575,16 +615,22 @@ void PhysicsServer::triggerPairs(std::vector<BodyPair>& out) const {
       overlapping = manifold->getContactPoint(k).getDistance() < 0.0f;
     }
     if (!overlapping) continue;
-    // A batch's side is the child the contact names (contacts between two batched bodies are
-    // never searched: both are static).
-    const btManifoldPoint& point = manifold->getContactPoint(0);
-    auto ia = TriggerBatches::isBatch(*a) ? m.batches.childBody(*a, point.m_index0) : static_cast<std::uint32_t>(a->getUserIndex());
-    auto ib = TriggerBatches::isBatch(*b) ? m.batches.childBody(*b, point.m_index1) : static_cast<std::uint32_t>(b->getUserIndex());
-    if (ia == 0 || ib == 0) continue;  // a body gone since the step
+    auto ia = static_cast<std::uint32_t>(a->getUserIndex());
+    auto ib = static_cast<std::uint32_t>(b->getUserIndex());
     if (ia > ib) std::swap(ia, ib);
     const Impl::Slot& sa = m.slots[ia];
     const Impl::Slot& sb = m.slots[ib];
     out.push_back({{ia, sa.generation}, {ib, sb.generation}, sa.user, sb.user});
+  }
+  // Batched triggers never pair in Bullet: their overlaps were found after the step. A body
+  // destroyed since is left out.
+  for (const BodyPair& p : m.batchPairs) {
+    if (!m.get(p.a) || !m.get(p.b)) continue;
+    if (p.a.index < p.b.index) {
+      out.push_back(p);
+    } else {
+      out.push_back({p.b, p.a, p.userB, p.userA});
+    }
   }
   std::sort(out.begin(), out.end(), [](const BodyPair& x, const BodyPair& y) {
     return std::tie(x.a.index, x.b.index) < std::tie(y.a.index, y.b.index);

@@ -2,11 +2,29 @@
 
 #include <algorithm>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+
 #include "engine/physics/BulletBody.h"
+#include "engine/physics/PairFilter.h"
+#include "engine/physics/ShapeOverlap.h"
 
 namespace qf {
+namespace {
 
-TriggerBatches::TriggerBatches(btCollisionWorld& world, int group, int mask) : world_(world), group_(group), mask_(mask) {}
+// The children (leaf data: the child index) whose boxes overlap `box`.
+void collectLeaves(const btDbvtNode* node, const btDbvtVolume& box, std::vector<int>& out) {
+  if (!Intersect(node->volume, box)) return;
+  if (node->isleaf()) {
+    out.push_back(node->dataAsInt);
+    return;
+  }
+  collectLeaves(node->childs[0], box, out);
+  collectLeaves(node->childs[1], box, out);
+}
+
+}  // namespace
+
+TriggerBatches::TriggerBatches(btCollisionWorld& world) : world_(world) {}
 
 TriggerBatches::~TriggerBatches() {
   for (auto& b : batches_) {
@@ -57,7 +75,7 @@ void TriggerBatches::make(const std::vector<Member>& members) {
     if (m.body >= places_.size()) places_.resize(m.body + 1);
     places_[m.body] = {static_cast<std::int32_t>(index), b->shape->getNumChildShapes()};
     b->shape->addChildShape(m.object->getWorldTransform(), m.object->getCollisionShape());
-    b->children.push_back(m.body);
+    b->children.push_back(m);
   }
   b->live = members.size();
   b->object = std::make_unique<btCollisionObject>();
@@ -67,14 +85,15 @@ void TriggerBatches::make(const std::vector<Member>& members) {
   b->object->setUserIndex(-1 - static_cast<int>(index));
   b->object->setUserIndex2(layerOf(*members.front().object));  // one layer a batch
   b->object->setUserIndex3(0);
-  world_.addCollisionObject(b->object.get(), group_, mask_);
+  // A mask of nothing: the pair filter turns down every pair with a batch.
+  world_.addCollisionObject(b->object.get(), btBroadphaseProxy::StaticFilter, 0);
   batches_[index] = std::move(b);
 }
 
 void TriggerBatches::leave(std::uint32_t body) {
   Place& place = places_[body];
   Batch& b = *batches_[static_cast<std::size_t>(place.batch)];
-  b.children[static_cast<std::size_t>(place.child)] = 0;
+  b.children[static_cast<std::size_t>(place.child)].body = 0;
   --b.live;
   if (!b.dirty) dirty_.push_back(static_cast<std::uint32_t>(place.batch));
   b.dirty = true;
@@ -95,11 +114,11 @@ void TriggerBatches::compact() {
     // above the hole has been kept already.
     for (auto i = static_cast<int>(b.children.size()) - 1; i >= 0; --i) {
       const auto at = static_cast<std::size_t>(i);
-      if (b.children[at] != 0) continue;
+      if (b.children[at].body != 0) continue;
       b.shape->removeChildShapeByIndex(i);
       b.children[at] = b.children.back();
       b.children.pop_back();
-      if (at < b.children.size()) places_[b.children[at]].child = i;
+      if (at < b.children.size()) places_[b.children[at].body].child = i;
     }
     b.shape->recalculateLocalAabb();
     world_.updateSingleAabb(b.object.get());
@@ -110,7 +129,24 @@ void TriggerBatches::compact() {
 std::uint32_t TriggerBatches::childBody(const btCollisionObject& batch, int child) const {
   const Batch& b = *batches_[static_cast<std::size_t>(-1 - batch.getUserIndex())];
   if (child < 0 || static_cast<std::size_t>(child) >= b.children.size()) return 0;
-  return b.children[static_cast<std::size_t>(child)];
+  return b.children[static_cast<std::size_t>(child)].body;
+}
+
+void TriggerBatches::overlapping(btCollisionObject& mover, const PairFilter& layers, std::vector<std::uint32_t>& out) {
+  btVector3 mn, mx;
+  mover.getCollisionShape()->getAabb(mover.getWorldTransform(), mn, mx);
+  const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+  for (const auto& b : batches_) {
+    if (!b || !layers.meet(mover, *b->object)) continue;
+    const btDbvt* tree = b->shape->getDynamicAabbTree();
+    if (!tree->m_root) continue;
+    candidates_.clear();
+    collectLeaves(tree->m_root, box, candidates_);
+    for (int child : candidates_) {
+      const Member& m = b->children[static_cast<std::size_t>(child)];
+      if (m.body != 0 && shapesOverlap(world_, mover, *m.object)) out.push_back(m.body);
+    }
+  }
 }
 
 }  // namespace qf

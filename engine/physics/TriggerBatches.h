@@ -3,9 +3,14 @@
 // children of compound shapes of at most kBatchSize: one Bullet object where there were hundreds,
 // which leaves the world whole once its bodies are gone. Each body keeps its own Bullet object,
 // outside the world, for its pose and shape; the compound lists that shape at that pose, and the
-// child index Bullet reports in contacts and ray hits names the body. A body that leaves its
-// batch is a hole (named by no body) until compact(). Internal to the physics server; this
-// header includes Bullet.
+// child index Bullet reports in a ray hit names the body. A body that leaves its batch is a hole
+// (named by no body) until compact().
+//
+// A trigger needs to know what overlaps it, not where two shapes touch, so batches stay out of
+// Bullet's pair search and contact generation (which would make a contact manifold for every
+// tile under a moving box): overlapping() answers for one moving body, through the compound's
+// own box tree and an exact shape test. Ray casts still see the batches. Internal to the physics
+// server; this header includes Bullet.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +22,8 @@
 
 namespace qf {
 
+class PairFilter;
+
 class TriggerBatches {
  public:
   static constexpr std::size_t kBatchSize = 256;
@@ -27,8 +34,8 @@ class TriggerBatches {
     btCollisionObject* object;
   };
 
-  /// Batches join `world` with this broadphase group and mask.
-  TriggerBatches(btCollisionWorld& world, int group, int mask);
+  /// Batches join `world`, where they pair with nothing.
+  explicit TriggerBatches(btCollisionWorld& world);
   ~TriggerBatches();
   TriggerBatches(const TriggerBatches&) = delete;
   TriggerBatches& operator=(const TriggerBatches&) = delete;
@@ -51,11 +58,15 @@ class TriggerBatches {
   /// The body that child `child` of batch object `batch` names, 0 for a hole.
   [[nodiscard]] std::uint32_t childBody(const btCollisionObject& batch, int child) const;
 
+  /// Adds to `out` the batched bodies, on layers that meet the layer of `mover`, whose shapes
+  /// overlap the shape of `mover` at its current pose (touching is not overlapping).
+  void overlapping(btCollisionObject& mover, const PairFilter& layers, std::vector<std::uint32_t>& out);
+
  private:
   struct Batch {
     std::unique_ptr<btCompoundShape> shape;
     std::unique_ptr<btCollisionObject> object;
-    std::vector<std::uint32_t> children;  // the body of each child index; 0 once it has left
+    std::vector<Member> children;  // the body of each child index; body 0 once it has left
     std::size_t live = 0;
     bool dirty = false;  // has holes, taken out at the next compact()
   };
@@ -68,12 +79,11 @@ class TriggerBatches {
   void make(const std::vector<Member>& members);
 
   btCollisionWorld& world_;
-  int group_;
-  int mask_;
   std::vector<std::unique_ptr<Batch>> batches_;  // null where a batch was freed
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> dirty_;
   std::vector<Place> places_;  // by body slot
+  std::vector<int> candidates_;  // scratch of overlapping(): children whose boxes overlap
 };
 
 }  // namespace qf
