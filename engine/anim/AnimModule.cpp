@@ -15,10 +15,18 @@ void AnimModule::afterRoutines(Engine& engine) {
   const float dt = engine.time().deltaTime;
   // Index loop over the size at the start: events may enable more animators (they join next frame).
   const std::size_t n = animators_.size();
+  bool anyLeft = false;
+  SharedSample shared;  // one pass: nothing kept from the last frame (clips may have changed since)
   for (std::size_t i = 0; i < n; ++i) {
     Animator* a = animators_[i].get();
-    if (a && a->isLive() && !a->isDestroying()) a->advance(dt);
+    if (a && a->isLive() && !a->isDestroying()) {
+      a->advance(dt, &shared);
+    } else {
+      anyLeft = true;
+    }
   }
+  // Most frames nobody left; one that an event disabled during the pass goes in the next frame.
+  if (!anyLeft) return;
   std::erase_if(animators_, [](const Ref<Animator>& ref) {
     Animator* a = ref.get();
     if (a && a->isLive()) return false;

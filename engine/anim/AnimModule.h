@@ -2,6 +2,8 @@
 // AnimModule: advances the live animators once per frame, in afterRoutines (after update() and
 // routines, before lateUpdate(); see Animator.h for why). Animators advance in the order they
 // became live. Add it to the engine for animators to play; without it they only hold flags.
+// Animators that play one shared clip at the same time, one after the other, take the curve's
+// value the first of them sampled (SharedSample.h).
 
 #include <vector>
 

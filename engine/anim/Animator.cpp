@@ -175,7 +175,7 @@ void Animator::bindCurves() {
   }
 }
 
-void Animator::sample(float t) {
+void Animator::sample(float t, SharedSample* shared) {
   const AnimClip& clip = states.view()[static_cast<std::size_t>(current_)].clip;
   const std::size_t n = std::min(clip.curves.size(), bound_.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -184,7 +184,16 @@ void Animator::sample(float t) {
     const Bound& b = bound_[i];
     GameObject* obj = b.object.get();
     if (!obj) continue;
-    const glm::vec4 v = c.sample(t);
+    glm::vec4 v;
+    glm::quat rotation;
+    if (shared && shared->holds(c, t)) {
+      v = shared->value;
+      rotation = shared->rotation;
+    } else {
+      v = c.sample(t);
+      rotation = c.property == AnimProperty::Rotation ? eulerDegrees(glm::vec3(v)) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+      if (shared) *shared = SharedSample{.curve = &c, .time = t, .value = v, .rotation = rotation};
+    }
     Transform& tr = obj->transform();
     switch (c.property) {
       case AnimProperty::Position: {
@@ -193,7 +202,7 @@ void Animator::sample(float t) {
         break;
       }
       case AnimProperty::Rotation:
-        tr.setLocalRotation(c.relative ? b.baseRotation * eulerDegrees(glm::vec3(v)) : eulerDegrees(glm::vec3(v)));
+        tr.setLocalRotation(c.relative ? b.baseRotation * rotation : rotation);
         break;
       case AnimProperty::Scale: {
         const glm::vec3 s = c.relative ? b.baseScale * glm::vec3(v) : glm::vec3(v);
@@ -202,6 +211,7 @@ void Animator::sample(float t) {
       }
       case AnimProperty::Active:
         obj->setActive(v.x >= 0.5f);
+        if (shared) shared->forget();  // its awake() and onEnable() may do anything
         break;
       case AnimProperty::Color:
       case AnimProperty::Alpha: {
@@ -226,6 +236,7 @@ void Animator::sample(float t) {
 }
 
 int Animator::pickTransition() {
+  if (transitions.empty()) return -1;  // a clip that only plays (a spin) has none to check
   const std::string& name = states.view()[static_cast<std::size_t>(current_)].name;
   for (const AnimTransition& tr : transitions.view()) {
     const bool fromAny = tr.from.empty() || tr.from == "*";
@@ -244,7 +255,9 @@ int Animator::pickTransition() {
   return -1;
 }
 
-void Animator::advance(float dt) {
+void Animator::advance(float dt) { advance(dt, nullptr); }
+
+void Animator::advance(float dt, SharedSample* shared) {
   prepare();
   if (states.empty()) return;
   if (current_ < 0 || current_ >= static_cast<int>(states.size())) enter(0);
@@ -277,11 +290,11 @@ void Animator::advance(float dt) {
   passStart_ = false;
   time_ = t1;
 
-  sample(time_);
-  fireEvents(windows);
+  sample(time_, shared);
+  fireEvents(windows, shared);
 }
 
-void Animator::fireEvents(const Windows& windows) {
+void Animator::fireEvents(const Windows& windows, SharedSample* shared) {
   const std::uint32_t entry = entries_;
   const int state = current_;
   for (const Window& w : windows.view()) {
@@ -289,6 +302,7 @@ void Animator::fireEvents(const Windows& windows) {
     for (const AnimEvent& e : events) {
       const bool inside = (w.includeFrom ? e.time >= w.from : e.time > w.from) && e.time <= w.to;
       if (!inside) continue;
+      if (shared) shared->forget();  // the operation may do anything
       const int called = invokeOperation(gameObject(), {.operation = e.operation, .argument = e.argument,
                                                         .firstOnly = false, .context = "animation event"});
       if (called == 0) reportOnce("event '" + e.operation + "': no behaviour on the object has that operation");

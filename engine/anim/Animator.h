@@ -28,6 +28,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/anim/AnimState.h"
+#include "engine/anim/SharedSample.h"
 #include "engine/core/Component.h"
 #include "engine/core/CowVector.h"
 #include "engine/core/GameObject.h"
@@ -96,21 +97,25 @@ class Animator final : public Component {
   };
   // The clip-time windows of one advance: one per pass, at most kMaxPasses + 1 (the passes a
   // long dt loops over are capped), kept in place since every animator advances every frame.
+  // Only the first `count` are ever read, so the rest are left unset.
   static constexpr int kMaxPasses = 16;
   struct Windows {
-    std::array<Window, kMaxPasses + 1> items{};
+    std::array<Window, kMaxPasses + 1> items;
     std::size_t count = 0;
     void add(const Window& w) { items[count++] = w; }
     [[nodiscard]] std::span<const Window> view() const { return {items.data(), count}; }
   };
 
+  // advance() as the AnimModule runs it: values sampled by the animator before may be taken
+  // from `shared` (see SharedSample.h), and this one's are kept there.
+  void advance(float dt, SharedSample* shared);
   void prepare();
   [[nodiscard]] int stateIndex(std::string_view name) const;
   [[nodiscard]] int pickTransition();
   void enter(int index);
   void bindCurves();
-  void sample(float t);
-  void fireEvents(const Windows& windows);
+  void sample(float t, SharedSample* shared);
+  void fireEvents(const Windows& windows, SharedSample* shared);
   void reportOnce(const std::string& what);
 
   bool prepared_ = false;

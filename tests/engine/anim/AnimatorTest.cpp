@@ -305,5 +305,55 @@ TEST_F(AnimatorWorld, TemplateCopiesPlayTheirOwnChildren) {
   EXPECT_EQ(tpl.childNamed("sprite")->transform().localScale(), glm::vec3(1.0f));
 }
 
+
+// Copies of one template share their clip; the module samples a shared curve once for all the
+// animators that play it at the same time in a row. Each copy still poses by its own clip time:
+// one started a frame later and one at twice the speed sit between copies that are in step.
+TEST_F(AnimatorWorld, CopiesOfOneSpinPoseByTheirOwnTime) {
+  Scene library("Templates");
+  GameObject& tpl = library.createObject("Pickup");
+  library.createObject("gem", &tpl);
+  Animator& ta = tpl.addComponent<Animator>();
+  AnimState spin{.name = "Spin"};
+  spin.clip.loop = true;
+  AnimCurve turn;
+  turn.path = "gem";
+  turn.property = AnimProperty::Rotation;
+  turn.keys = {{.time = 0.0f, .vector = {0, 0, 0}}, {.time = 0.3f, .vector = {0, 90, 0}}, {.time = 1.0f, .vector = {0, 360, 0}}};
+  spin.clip.curves.push_back(turn);
+  ta.states = {spin};
+  ta.setEnabled(false);
+
+  w.load([](Scene&) {});
+  auto copy = [&](float speed) -> Animator& {
+    Animator& a = *w.scene().instantiate(tpl, nullptr).getComponent<Animator>();
+    a.speed = speed;
+    return a;
+  };
+  // Module order: first, fast, second in step with the first, late (enabled a frame after).
+  Animator& first = copy(1.0f);
+  Animator& fast = copy(2.0f);
+  Animator& second = copy(1.0f);
+  Animator& late = copy(1.0f);
+  for (Animator* a : {&first, &fast, &second}) a->setEnabled(true);
+  w.step(1, kDt);
+  late.setEnabled(true);
+  w.step(3, kDt);
+
+  const AnimCurve& curve = ta.states[0].clip.curves[0];
+  auto expected = [&](const Animator& a) {
+    return glm::angleAxis(glm::radians(curve.sample(a.clipTime()).y), glm::vec3(0, 1, 0));
+  };
+  auto gemOf = [](const Animator& a) { return a.gameObject().childNamed("gem")->transform().localRotation(); };
+  EXPECT_EQ(first.clipTime(), 0.5f);
+  EXPECT_EQ(fast.clipTime(), 1.0f);  // at the end of its first loop
+  EXPECT_EQ(late.clipTime(), 0.375f);
+  for (const Animator* a : {&first, &fast, &second, &late}) {
+    SCOPED_TRACE(a == &first ? "first" : a == &fast ? "fast" : a == &second ? "second" : "late");
+    EXPECT_EQ(gemOf(*a), expected(*a));
+  }
+  EXPECT_NE(gemOf(late), gemOf(first));
+}
+
 }  // namespace
 }  // namespace qf
