@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Assert.h"
+#include "engine/physics/BoxCast.h"
 #include "engine/physics/BulletBody.h"
 #include "engine/physics/PairFilter.h"
 #include "engine/physics/ShapeCache.h"
@@ -639,6 +640,39 @@ void PhysicsServer::triggerPairs(std::vector<BodyPair>& out) const {
             out.end());
 }
 
+namespace {
+
+// The broadphase's walk along a segment (Bullet's rayTest and convexSweepTest walk the same way):
+// the segment's direction as the tree's box tests want it.
+void aim(btBroadphaseRayCallback& walk, const btVector3& from, const btVector3& to) {
+  const btVector3 direction = (to - from).normalized();
+  for (int i = 0; i < 3; ++i) {
+    walk.m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+    walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0 ? 1u : 0u;
+  }
+  walk.m_lambda_max = direction.dot(to - from);
+}
+
+const btBoxShape* asBox(const btCollisionShape* shape) {
+  return shape->getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(shape) : nullptr;
+}
+
+// A sphere or a capsule as BoxCast sweeps it, turned by `rotation`; false for other shapes.
+bool rounded(const btCollisionShape* shape, const btQuaternion& rotation, RoundedShape& out) {
+  if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    out = {.radius = static_cast<const btSphereShape*>(shape)->getRadius()};
+    return true;
+  }
+  if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+  const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+  btVector3 axis(0, 0, 0);
+  axis[capsule->getUpAxis()] = 1;
+  out = {.radius = capsule->getRadius(), .halfLength = capsule->getHalfHeight(), .axis = quatRotate(rotation, axis)};
+  return true;
+}
+
+}  // namespace
+
 bool PhysicsServer::rayCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, std::uint32_t layerMask,
                             BodyHit& hit) {
   Impl& m = *impl_;
@@ -664,14 +698,39 @@ bool PhysicsServer::rayCast(const glm::vec3& origin, const glm::vec3& direction,
       std::uint32_t index = static_cast<std::uint32_t>(o->getUserIndex());
       if (TriggerBatches::isBatch(*o)) {
         index = m.batches.childBody(*o, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        if (index == 0) return m_closestHitFraction;
+        if (index == 0 || containsPoint(m.slots[index].object.get(), m_rayFromWorld)) return m_closestHitFraction;
       }
-      if (containsPoint(m.slots[index].object.get(), m_rayFromWorld)) return m_closestHitFraction;
       slot = index;
       return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
   } cb(m, from, to, layerMask);
-  m.world.rayTest(from, to, cb);
+
+  // Bullet's rayTest, with boxes met by the exact slab test (BoxCast) instead of an iterative cast.
+  struct Walk final : btBroadphaseRayCallback {
+    Callback& cb;
+    btTransform from, to;
+    Walk(Callback& c, const btVector3& f, const btVector3& t) : cb(c), from(btQuaternion::getIdentity(), f), to(btQuaternion::getIdentity(), t) {
+      aim(*this, f, t);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (cb.m_closestHitFraction == 0) return false;
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      // A body around the origin is passed over before any cast (a batch, around its children).
+      if (!cb.needsCollision(o->getBroadphaseHandle()) || containsPoint(o, from.getOrigin())) return true;
+      if (const btBoxShape* box = asBox(o->getCollisionShape())) {
+        BoxHit exact;
+        if (rayBox(o->getWorldTransform(), box->getHalfExtentsWithMargin(), from.getOrigin(), to.getOrigin(), exact) &&
+            exact.fraction < cb.m_closestHitFraction) {
+          btCollisionWorld::LocalRayResult result(o, nullptr, exact.normal, exact.fraction);
+          cb.addSingleResult(result, true);
+        }
+        return true;
+      }
+      btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+      return true;
+    }
+  } walk(cb, from, to);
+  m.broadphase.rayTest(from, to, walk);
   if (!cb.hasHit()) return false;
   m.describeHit(cb.slot, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, hit);
   return true;
@@ -682,6 +741,7 @@ bool PhysicsServer::sweep(PhysicsBody body, const glm::vec3& from, const glm::ve
   Impl::Slot& s = m.must(body);
   if (from == to) return false;
   m.flush();
+  const auto* shape = static_cast<const btConvexShape*>(s.object->getCollisionShape());
   const btQuaternion rotation = s.object->getWorldTransform().getRotation();
   const btTransform start(rotation, toBt(from)), end(rotation, toBt(to));
 
@@ -702,7 +762,41 @@ bool PhysicsServer::sweep(PhysicsBody body, const glm::vec3& from, const glm::ve
       return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
   } cb(m.layers, s.object.get(), start.getOrigin(), end.getOrigin());
-  m.world.convexSweepTest(static_cast<const btConvexShape*>(s.object->getCollisionShape()), start, end, cb, 0.0f);
+
+  // Bullet's convexSweepTest, with a sphere or capsule meeting a box face answered exactly
+  // (BoxCast); the rest goes to Bullet's time of impact.
+  struct Walk final : btBroadphaseRayCallback {
+    Callback& cb;
+    const btConvexShape* shape;
+    const btTransform &start, &end;
+    RoundedShape round;
+    bool isRounded;
+    Walk(Callback& c, const btConvexShape* sh, const btTransform& s, const btTransform& e)
+        : cb(c), shape(sh), start(s), end(e), isRounded(rounded(sh, s.getRotation(), round)) {
+      aim(*this, s.getOrigin(), e.getOrigin());
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (cb.m_closestHitFraction == 0) return false;
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
+      const btBoxShape* box = isRounded ? asBox(o->getCollisionShape()) : nullptr;
+      BoxHit exact;
+      const SweepAnswer answer = box ? sweepBox(round, start.getOrigin(), end.getOrigin(), o->getWorldTransform(),
+                                                box->getHalfExtentsWithMargin(), exact)
+                                     : SweepAnswer::Undecided;
+      if (answer == SweepAnswer::Hit && exact.fraction < cb.m_closestHitFraction) {
+        btCollisionWorld::LocalConvexResult result(o, nullptr, exact.normal, exact.point, exact.fraction);
+        cb.addSingleResult(result, true);
+      } else if (answer == SweepAnswer::Undecided) {
+        btCollisionWorld::objectQuerySingle(shape, start, end, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+      }
+      return true;
+    }
+  } walk(cb, shape, start, end);
+  // The tree is searched with the shape's box (its rotation kept, at the origin) along the path.
+  btVector3 boundsMin, boundsMax;
+  shape->getAabb(btTransform(rotation), boundsMin, boundsMax);
+  m.broadphase.rayTest(start.getOrigin(), end.getOrigin(), walk, boundsMin, boundsMax);
   if (!cb.hasHit()) return false;
   m.describeHit(static_cast<std::uint32_t>(cb.m_hitCollisionObject->getUserIndex()), cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, hit);
   return true;
