@@ -1,6 +1,6 @@
 #pragma once
 // CharacterController: an upright capsule moved by displacements. A move slides along what it
-// meets: the capsule is swept through the world (Bullet convex sweeps) and, at each solid static
+// meets: the capsule is swept through the world (PhysicsServer::sweep) and, at each solid static
 // or kinematic collider in the way, stops a skin's width short and goes on with the rest of the
 // motion projected on the surface. Simulated bodies do not stop it; the simulation pushes them
 // aside. Triggers never stop it, but it takes part in trigger events as a moving collider.
