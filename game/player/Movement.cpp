@@ -83,12 +83,13 @@ void Movement::update() {
 
   if (timeToGoLancer && isFirestLancer && gm->isBlockPOwer && gm->isWaitForScore && !isPopupScoreActived) {
     holdPainterFallenOffWorld();
-    if (painterSpeed() <= 3.0f) {
+    const float speed = painterSpeed();
+    if (speed <= 3.0f) {
       if (fireWork && !fireWork->activeSelf()) Sounds::play(engine(), Sounds::Firework);
       if (fireWork) fireWork->setActive(true);
       if (fireWorkBottom) fireWorkBottom->setActive(true);
     }
-    if (painterSpeed() <= 0.0f) {
+    if (speed <= 0.0f) {
       if (fireWork) fireWork->setActive(true);
       isPopupScoreActived = true;
       Sounds::play(engine(), Sounds::Land);
