@@ -182,7 +182,6 @@ struct PhysicsServer::Impl {
   void flush() {
     batches.compact();
     if (pendingStatics.empty()) return;
-    wakeKinematics();
     std::map<int, std::vector<TriggerBatches::Member>> triggersByLayer;
     for (std::uint32_t i : pendingStatics) {
       Slot& s = slots[i];
@@ -191,6 +190,7 @@ struct PhysicsServer::Impl {
         triggersByLayer[layerOf(*s.object)].push_back({i, s.object.get()});
       } else {
         addStatic(s);
+        wakeKinematicsNear(*s.object);  // it may overlap one that rests
       }
     }
     pendingStatics.clear();
@@ -231,9 +231,9 @@ struct PhysicsServer::Impl {
   // the runner made each step walk the tile tree. So the server applies Bullet's rule to them:
   // a kinematic body that has not been moved for kRestSeconds sleeps, and its box joins the
   // resting ones. Its pairs stay as they were (it has not moved); moving it wakes it. A static
-  // body that joins the world or moves could meet a sleeping one, which would then report
-  // nothing: a batch of new static bodies (a group of tiles laid, rare) wakes every kinematic
-  // body, a static body that moves (a spinning diamond, every step) those its box touches.
+  // body that joins Bullet's world or moves could meet a sleeping one, which would then report
+  // nothing, so it wakes the kinematic bodies its box touches. (Batched triggers need no such
+  // care: every body is tested against a batch that has just joined, asleep or not.)
   static constexpr float kRestSeconds = 2.0f;  // as Bullet's deactivation time for simulated ones
 
   void restKinematics(float dt) {
@@ -248,10 +248,6 @@ struct PhysicsServer::Impl {
   void wake(Slot& s) {
     s.restTime = 0.0f;
     if (s.object->getActivationState() == ISLAND_SLEEPING) s.object->forceActivationState(DISABLE_DEACTIVATION);
-  }
-
-  void wakeKinematics() {
-    for (std::uint32_t i : kinematics) wake(slots[i]);
   }
 
   void wakeKinematicsNear(const btCollisionObject& o) {

@@ -99,6 +99,18 @@ TEST_F(TriggerOverlapWorldTest, ThePairEndsOnTheFirstStepTheShapesNoLongerOverla
   EXPECT_EQ(tile.stays, 3);
 }
 
+// A solid static collider joins Bullet's world on its own, not in a batch; a resting kinematic
+// trigger it is laid onto hears it all the same.
+TEST_F(TriggerOverlapWorldTest, ASolidLaidOntoARestingKinematicTriggerIsEnteredAtTheNextStep) {
+  GameObject& sensor = box("sensor", {0, 0, 0}, {1, 1, 1}, true);
+  sensor.addComponent<Rigidbody>().setKinematic(true);
+  Recorder& heard = sensor.addComponent<Recorder>();
+  step(200);  // 4 s at rest: asleep
+  box("ground", {0, -0.5f, 0}, {10, 1, 10}, false);
+  step();
+  EXPECT_EQ(heard.enters, 1);
+}
+
 // A simulated body asleep on the ground does not move; tiles laid around it are still found.
 TEST_F(TriggerOverlapWorldTest, TilesLaidUnderASleepingSimulatedBodyAreEnteredAtTheNextStep) {
   box("ground", {0, -0.5f, 0}, {10, 1, 10}, false);
