@@ -246,7 +246,10 @@ void Scene::runStarts() {
     if (!b->live_ || b->isDestroying()) continue;  // queued again when it next goes live
     ready.push_back(b);
   }
-  std::sort(ready.begin(), ready.end(), [](const Behaviour* a, const Behaviour* b) { return a->serial() < b->serial(); });
+  // Behaviours go live in creation order but for the few of an object made live again or
+  // enabled late; a level build queues thousands, so the order is only mended when it is broken.
+  const auto bySerial = [](const Behaviour* a, const Behaviour* b) { return a->serial() < b->serial(); };
+  if (!std::is_sorted(ready.begin(), ready.end(), bySerial)) std::sort(ready.begin(), ready.end(), bySerial);
   for (Behaviour* b : ready) {
     // An earlier start() may have destroyed or deactivated a later one.
     if (Object::resolve(b->objectId()) != b || b->started_ || !b->live_ || b->isDestroying()) continue;
