@@ -32,6 +32,11 @@ TEST(CanvasScale, ReferenceResolutionScalesToTheFrame) {
     c.matchWidthOrHeight = k.match;
     EXPECT_NEAR(c.scaleFactorFor(k.screen), k.scale, 1e-5f) << k.screen.x << "x" << k.screen.y << " match " << k.match;
   }
+  // The same frame asked again after the reference changed (the factor is kept between questions).
+  c.matchWidthOrHeight = 0.5f;
+  EXPECT_NEAR(c.scaleFactorFor({540, 1920}), std::sqrt(0.5f), 1e-5f);
+  c.referenceResolution = {540, 960};
+  EXPECT_NEAR(c.scaleFactorFor({540, 1920}), std::sqrt(2.0f), 1e-5f);
 }
 
 TEST_F(Layout, AnchorsPivotAndSizeGiveTheScreenRect) {
