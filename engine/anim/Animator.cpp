@@ -296,9 +296,10 @@ void Animator::advance(float dt, SharedSample* shared) {
 
 void Animator::fireEvents(const Windows& windows, SharedSample* shared) {
   const std::uint32_t entry = entries_;
-  const int state = current_;
+  const auto state = static_cast<std::size_t>(current_);
+  if (states.view()[state].clip.events.empty()) return;  // most clips only pose
   for (const Window& w : windows.view()) {
-    const std::vector<AnimEvent>& events = states.view()[static_cast<std::size_t>(state)].clip.events;
+    const std::vector<AnimEvent>& events = states.view()[state].clip.events;
     for (const AnimEvent& e : events) {
       const bool inside = (w.includeFrom ? e.time >= w.from : e.time > w.from) && e.time <= w.to;
       if (!inside) continue;
