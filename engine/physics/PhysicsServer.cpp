@@ -682,7 +682,7 @@ bool PhysicsServer::rayCast(const glm::vec3& origin, const glm::vec3& direction,
   struct Callback final : btCollisionWorld::ClosestRayResultCallback {
     const Impl& m;
     std::uint32_t mask;
-    std::uint32_t slot = 0;  // the body hit: a batch's hit names its child
+    std::uint32_t slot = 0;  // the body hit
     Callback(const Impl& impl, const btVector3& f, const btVector3& t, std::uint32_t layers)
         : ClosestRayResultCallback(f, t), m(impl), mask(layers) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -690,13 +690,7 @@ bool PhysicsServer::rayCast(const glm::vec3& origin, const glm::vec3& direction,
       return ((mask >> o->getUserIndex2()) & 1u) != 0;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-      const btCollisionObject* o = r.m_collisionObject;
-      std::uint32_t index = static_cast<std::uint32_t>(o->getUserIndex());
-      if (TriggerBatches::isBatch(*o)) {
-        index = m.batches.childBody(*o, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        if (index == 0 || containsPoint(m.slots[index].object.get(), m_rayFromWorld)) return m_closestHitFraction;
-      }
-      slot = index;
+      slot = static_cast<std::uint32_t>(r.m_collisionObject->getUserIndex());
       return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
   } cb(m, from, to, layerMask);
@@ -704,28 +698,39 @@ bool PhysicsServer::rayCast(const glm::vec3& origin, const glm::vec3& direction,
   // Bullet's rayTest, with boxes met by the exact slab test (BoxCast) instead of an iterative cast.
   struct Walk final : btBroadphaseRayCallback {
     Callback& cb;
+    const TriggerBatches& batches;
     btTransform from, to;
-    Walk(Callback& c, const btVector3& f, const btVector3& t) : cb(c), from(btQuaternion::getIdentity(), f), to(btQuaternion::getIdentity(), t) {
+    Walk(Callback& c, const TriggerBatches& b, const btVector3& f, const btVector3& t)
+        : cb(c), batches(b), from(btQuaternion::getIdentity(), f), to(btQuaternion::getIdentity(), t) {
       aim(*this, f, t);
     }
     bool process(const btBroadphaseProxy* proxy) override {
       if (cb.m_closestHitFraction == 0) return false;
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      // A body around the origin is passed over before any cast (a batch, around its children).
-      if (!cb.needsCollision(o->getBroadphaseHandle()) || containsPoint(o, from.getOrigin())) return true;
-      if (const btBoxShape* box = asBox(o->getCollisionShape())) {
-        BoxHit exact;
-        if (rayBox(o->getWorldTransform(), box->getHalfExtentsWithMargin(), from.getOrigin(), to.getOrigin(), exact) &&
-            exact.fraction < cb.m_closestHitFraction) {
-          btCollisionWorld::LocalRayResult result(o, nullptr, exact.normal, exact.fraction);
-          cb.addSingleResult(result, true);
-        }
-        return true;
+      if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
+      if (TriggerBatches::isBatch(*o)) {
+        // A batch is met body by body: each child along the ray as if it stood on its own.
+        batches.forEachAlong(*o, from.getOrigin(), to.getOrigin(), [this](const TriggerBatches::Member& child) { test(*child.object); });
+      } else {
+        test(*o);
       }
-      btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
       return true;
     }
-  } walk(cb, from, to);
+    // One body; a body around the origin is passed over before any cast.
+    void test(btCollisionObject& o) {
+      if (containsPoint(&o, from.getOrigin())) return;
+      if (const btBoxShape* box = asBox(o.getCollisionShape())) {
+        BoxHit exact;
+        if (rayBox(o.getWorldTransform(), box->getHalfExtentsWithMargin(), from.getOrigin(), to.getOrigin(), exact) &&
+            exact.fraction < cb.m_closestHitFraction) {
+          btCollisionWorld::LocalRayResult result(&o, nullptr, exact.normal, exact.fraction);
+          cb.addSingleResult(result, true);
+        }
+        return;
+      }
+      btCollisionWorld::rayTestSingle(from, to, &o, o.getCollisionShape(), o.getWorldTransform(), cb);
+    }
+  } walk(cb, m.batches, from, to);
   m.broadphase.rayTest(from, to, walk);
   if (!cb.hasHit()) return false;
   m.describeHit(cb.slot, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction, hit);

@@ -2,27 +2,12 @@
 
 #include <algorithm>
 
-#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
 #include "engine/physics/BulletBody.h"
 #include "engine/physics/PairFilter.h"
 #include "engine/physics/ShapeOverlap.h"
 
 namespace qf {
-namespace {
-
-// The children (leaf data: the child index) whose boxes overlap `box`.
-void collectLeaves(const btDbvtNode* node, const btDbvtVolume& box, std::vector<int>& out) {
-  if (!Intersect(node->volume, box)) return;
-  if (node->isleaf()) {
-    out.push_back(node->dataAsInt);
-    return;
-  }
-  collectLeaves(node->childs[0], box, out);
-  collectLeaves(node->childs[1], box, out);
-}
-
-}  // namespace
 
 TriggerBatches::TriggerBatches(btCollisionWorld& world) : world_(world) {}
 
@@ -70,14 +55,29 @@ void TriggerBatches::make(const std::vector<Member>& members) {
     batches_.emplace_back();
   }
   auto b = std::make_unique<Batch>();
-  b->shape = std::make_unique<btCompoundShape>(true, static_cast<int>(members.size()));
+  b->index = index;
+  // No box tree of Bullet's inside: the sorted list below does its work.
+  b->shape = std::make_unique<btCompoundShape>(false, static_cast<int>(members.size()));
+  b->sorted.reserve(members.size());
   for (const Member& m : members) {
     if (m.body >= places_.size()) places_.resize(m.body + 1);
     places_[m.body] = {static_cast<std::int32_t>(index), b->shape->getNumChildShapes()};
     b->shape->addChildShape(m.object->getWorldTransform(), m.object->getCollisionShape());
     b->children.push_back(m);
+    btVector3 mn, mx;
+    m.object->getCollisionShape()->getAabb(m.object->getWorldTransform(), mn, mx);
+    b->sorted.push_back({mn, mx, m});
   }
   b->live = members.size();
+  b->mn = b->sorted.front().mn;
+  b->mx = b->sorted.front().mx;
+  for (const Entry& e : b->sorted) {
+    b->mn.setMin(e.mn);
+    b->mx.setMax(e.mx);
+  }
+  b->axis = (b->mx - b->mn).maxAxis();
+  for (const Entry& e : b->sorted) b->longest = std::max(b->longest, e.mx[b->axis] - e.mn[b->axis]);
+  std::sort(b->sorted.begin(), b->sorted.end(), [axis = b->axis](const Entry& x, const Entry& y) { return x.mn[axis] < y.mn[axis]; });
   b->object = std::make_unique<btCollisionObject>();
   b->object->setCollisionShape(b->shape.get());
   b->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -120,32 +120,21 @@ void TriggerBatches::compact() {
       b.children.pop_back();
       if (at < b.children.size()) places_[b.children[at].body].child = i;
     }
+    std::erase_if(b.sorted, [&](const Entry& e) { return places_[e.member.body].batch != static_cast<std::int32_t>(index); });
     b.shape->recalculateLocalAabb();
     world_.updateSingleAabb(b.object.get());
   }
   dirty_.clear();
 }
 
-std::uint32_t TriggerBatches::childBody(const btCollisionObject& batch, int child) const {
-  const Batch& b = *batches_[static_cast<std::size_t>(-1 - batch.getUserIndex())];
-  if (child < 0 || static_cast<std::size_t>(child) >= b.children.size()) return 0;
-  return b.children[static_cast<std::size_t>(child)].body;
-}
-
 void TriggerBatches::overlapping(btCollisionObject& mover, const PairFilter& layers, std::vector<std::uint32_t>& out) {
   btVector3 mn, mx;
   mover.getCollisionShape()->getAabb(mover.getWorldTransform(), mn, mx);
-  const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
   for (const auto& b : batches_) {
     if (!b || !layers.meet(mover, *b->object)) continue;
-    const btDbvt* tree = b->shape->getDynamicAabbTree();
-    if (!tree->m_root) continue;
-    candidates_.clear();
-    collectLeaves(tree->m_root, box, candidates_);
-    for (int child : candidates_) {
-      const Member& m = b->children[static_cast<std::size_t>(child)];
-      if (m.body != 0 && shapesOverlap(world_, mover, *m.object)) out.push_back(m.body);
-    }
+    forEachInBox(*b, mn, mx, [&](const Entry& e) {
+      if (shapesOverlap(world_, mover, *e.member.object)) out.push_back(e.member.body);
+    });
   }
 }
 

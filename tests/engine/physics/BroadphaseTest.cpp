@@ -91,8 +91,8 @@ TEST_F(BroadphaseTest, RemovedTilesLeaveTheWorld) {
   EXPECT_TRUE(physics.raycast({0, 5, 5.04f * 2}, {0, -1, 0}, 10.0f).has_value());
 }
 
-// Tiles laid together share one Bullet object and are told apart by the contact's child; after
-// some of them go (the survivors are renumbered inside it) and one moves (it leaves it), a small
+// Tiles laid together share one Bullet object and are still told apart one by one; after some of
+// them go (the survivors are renumbered inside it) and one moves (it leaves it), a small
 // mover passing over the middle column still names exactly the tile under it, in order.
 TEST_F(BroadphaseTest, TriggersLaidTogetherEachReportTheirOwnContacts) {
   GameObject& container = scene().createObject("PlaqueContainer");
@@ -132,6 +132,29 @@ TEST_F(BroadphaseTest, TriggersLaidTogetherEachReportTheirOwnContacts) {
   for (const std::string& line : log)
     if (line.find(" enter ") != std::string::npos) enters.push_back(line);
   EXPECT_EQ(enters, expected);
+}
+
+// A ray along the track meets the tiles of a group one by one: the nearest one that is left,
+// from either end, and not the tile it starts in.
+TEST_F(BroadphaseTest, ARayAlongTheTrackHitsTheNearestTileLeft) {
+  GameObject& container = scene().createObject("PlaqueContainer");
+  int count = 0;
+  layTiles(*this, container, 0, 21, &count);
+  step();
+  const auto hitRow = [&](const glm::vec3& from, const glm::vec3& direction) {
+    const auto hit = physics.raycast(from, direction, 100.0f);
+    return hit ? static_cast<int>(std::lround(hit->gameObject->transform().position().z / 2.52f)) : -1;
+  };
+  EXPECT_EQ(hitRow({0, 0.5f, -5}, {0, 0, 1}), 0);
+  EXPECT_EQ(hitRow({0, 0.5f, 60}, {0, 0, -1}), 20);
+  EXPECT_EQ(hitRow({0, 0.5f, 5.04f}, {0, 0, 1}), 3) << "the tile around the origin is passed over";
+  for (GameObject& tile : container.children()) {
+    const glm::vec3 p = tile.transform().position();
+    if (p.x == 0.0f && p.z > 1.0f && p.z < 12.0f) scene().destroy(tile);  // rows 1 to 4
+  }
+  step();
+  EXPECT_EQ(hitRow({0, 0.5f, 1.0f}, {0, 0, 1}), 5);
+  EXPECT_EQ(hitRow({0, 0.5f, 12.5f}, {0, 0, -1}), 0);
 }
 
 }  // namespace
