@@ -25,14 +25,14 @@ bool slabs(const btVector3& start, const btVector3& delta, const btVector3& half
       if (std::fabs(start[i]) > half[i]) return false;
       continue;
     }
-    btScalar near = (-half[i] - start[i]) / delta[i];
-    btScalar far = (half[i] - start[i]) / delta[i];
-    if (near > far) std::swap(near, far);
-    if (near > span.enter) {
-      span.enter = near;
+    btScalar in = (-half[i] - start[i]) / delta[i];
+    btScalar out = (half[i] - start[i]) / delta[i];
+    if (in > out) std::swap(in, out);
+    if (in > span.enter) {
+      span.enter = in;
       span.axis = i;
     }
-    span.exit = std::min(span.exit, far);
+    span.exit = std::min(span.exit, out);
   }
   return span.enter <= span.exit && span.enter <= 1 && span.exit >= 0;
 }
