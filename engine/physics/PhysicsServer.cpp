@@ -152,7 +152,7 @@ struct PhysicsServer::Impl {
   }
 
   // A batched body that moves or changes shape leaves its batch and joins on its own at the
-  // next flush (a spinning diamond would otherwise rebuild its compound every step).
+  // next flush (a spinning diamond would otherwise rebuild its batch every step).
   void unbatch(Slot& s, std::uint32_t index) {
     if (!batches.holds(index)) return;
     batches.leave(index);

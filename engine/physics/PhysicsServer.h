@@ -5,13 +5,13 @@
 // It is Bullet used as its documentation intends, with the settings that suit a world of many
 // resting (static, often trigger) bodies that come and go in large batches:
 //  - Static bodies wait until flush() (called before every step and query) and join the world
-//    together. The static triggers of one flush (a group of tiles) become the children of one
-//    compound shape, at most 256 a compound: one Bullet object where there were hundreds, which
+//    together. The static triggers of one flush (a group of tiles) are batched, at most 256 a
+//    batch, each batch one Bullet object (a box around them) where there were hundreds, which
 //    leaves the world whole once its bodies are gone. A ray meets them one by one. Their
 //    overlaps need no contact points: they stay out of Bullet's pair search, and after each
 //    step the server tests the moving bodies against them itself, shape against shape (a pair
 //    lasts exactly while the shapes overlap; a body that has not moved keeps its overlaps). A
-//    batched body that moves or changes shape leaves its compound for good.
+//    batched body that moves or changes shape leaves its batch for good.
 //  - Pair search is deferred to the step, static bodies sleep and the world never forces box
 //    updates, so a step touches only the few moving bodies; a kinematic body left unmoved for
 //    2 s sleeps too (Bullet would keep it awake) until it is moved or a static body joins the

@@ -56,30 +56,22 @@ void TriggerBatches::make(const std::vector<Member>& members) {
   }
   auto b = std::make_unique<Batch>();
   b->index = index;
-  // No box tree of Bullet's inside: the sorted list below does its work.
-  b->shape = std::make_unique<btCompoundShape>(false, static_cast<int>(members.size()));
   b->sorted.reserve(members.size());
   for (const Member& m : members) {
-    if (m.body >= places_.size()) places_.resize(m.body + 1);
-    places_[m.body] = {static_cast<std::int32_t>(index), b->shape->getNumChildShapes()};
-    b->shape->addChildShape(m.object->getWorldTransform(), m.object->getCollisionShape());
-    b->children.push_back(m);
+    if (m.body >= places_.size()) places_.resize(m.body + 1, -1);
+    places_[m.body] = static_cast<std::int32_t>(index);
     btVector3 mn, mx;
     m.object->getCollisionShape()->getAabb(m.object->getWorldTransform(), mn, mx);
     b->sorted.push_back({mn, mx, m});
   }
   b->live = members.size();
-  b->mn = b->sorted.front().mn;
-  b->mx = b->sorted.front().mx;
-  for (const Entry& e : b->sorted) {
-    b->mn.setMin(e.mn);
-    b->mx.setMax(e.mx);
-  }
+  b->shape = std::make_unique<btBoxShape>(btVector3(1, 1, 1));
+  b->object = std::make_unique<btCollisionObject>();
+  b->object->setCollisionShape(b->shape.get());
+  fitBox(*b);
   b->axis = (b->mx - b->mn).maxAxis();
   for (const Entry& e : b->sorted) b->longest = std::max(b->longest, e.mx[b->axis] - e.mn[b->axis]);
   std::sort(b->sorted.begin(), b->sorted.end(), [axis = b->axis](const Entry& x, const Entry& y) { return x.mn[axis] < y.mn[axis]; });
-  b->object = std::make_unique<btCollisionObject>();
-  b->object->setCollisionShape(b->shape.get());
   b->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   b->object->setActivationState(ISLAND_SLEEPING);
   b->object->setUserIndex(-1 - static_cast<int>(index));
@@ -90,14 +82,29 @@ void TriggerBatches::make(const std::vector<Member>& members) {
   batches_[index] = std::move(b);
 }
 
+void TriggerBatches::fitBox(Batch& b) {
+  b.mn = b.sorted.front().mn;
+  b.mx = b.sorted.front().mx;
+  for (const Entry& e : b.sorted) {
+    b.mn.setMin(e.mn);
+    b.mx.setMax(e.mx);
+  }
+  // No margin, and the half extents set as they are, so that the box Bullet reads back from the
+  // shape at the object's pose is the centre plus and minus the half extents, with no margin
+  // taken off and added back in rounding.
+  b.shape->setMargin(0);
+  b.shape->setImplicitShapeDimensions(btScalar(0.5) * (b.mx - b.mn));
+  b.object->getWorldTransform().setIdentity();
+  b.object->getWorldTransform().setOrigin(btScalar(0.5) * (b.mx + b.mn));
+}
+
 void TriggerBatches::leave(std::uint32_t body) {
-  Place& place = places_[body];
-  Batch& b = *batches_[static_cast<std::size_t>(place.batch)];
-  b.children[static_cast<std::size_t>(place.child)].body = 0;
+  const std::int32_t index = places_[body];
+  Batch& b = *batches_[static_cast<std::size_t>(index)];
   --b.live;
-  if (!b.dirty) dirty_.push_back(static_cast<std::uint32_t>(place.batch));
+  if (!b.dirty) dirty_.push_back(static_cast<std::uint32_t>(index));
   b.dirty = true;
-  place = {};
+  places_[body] = -1;
 }
 
 void TriggerBatches::compact() {
@@ -110,18 +117,8 @@ void TriggerBatches::compact() {
       free_.push_back(index);
       continue;
     }
-    // From the last child down: Bullet moves the last child into the hole, and every child
-    // above the hole has been kept already.
-    for (auto i = static_cast<int>(b.children.size()) - 1; i >= 0; --i) {
-      const auto at = static_cast<std::size_t>(i);
-      if (b.children[at].body != 0) continue;
-      b.shape->removeChildShapeByIndex(i);
-      b.children[at] = b.children.back();
-      b.children.pop_back();
-      if (at < b.children.size()) places_[b.children[at].body].child = i;
-    }
-    std::erase_if(b.sorted, [&](const Entry& e) { return places_[e.member.body].batch != static_cast<std::int32_t>(index); });
-    b.shape->recalculateLocalAabb();
+    std::erase_if(b.sorted, [&](const Entry& e) { return places_[e.member.body] != static_cast<std::int32_t>(index); });
+    fitBox(b);
     world_.updateSingleAabb(b.object.get());
   }
   dirty_.clear();

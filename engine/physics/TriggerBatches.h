@@ -1,10 +1,10 @@
 #pragma once
-// TriggerBatches: static triggers that joined the world together (a group of tiles), as the
-// children of compound shapes of at most kBatchSize: one Bullet object where there were hundreds,
-// which leaves the world whole once its bodies are gone. Each body keeps its own Bullet object,
-// outside the world, for its pose and shape; the compound lists that shape at that pose and gives
-// the batch its box in Bullet's broadphase. A body that leaves its batch is a hole until
-// compact().
+// TriggerBatches: static triggers that joined the world together (a group of tiles), in batches
+// of at most kBatchSize: one Bullet object where there were hundreds, which leaves the world
+// whole once its bodies are gone. Each body keeps its own Bullet object, outside the world, for
+// its pose and shape; the batch's object is a box around them all, which is all that Bullet's
+// broadphase needs of it (the searches below answer for the bodies inside). A body that leaves
+// its batch is a hole until compact().
 //
 // A trigger needs to know what overlaps it, not where two shapes touch, so batches stay out of
 // Bullet's pair search and contact generation (which would make a contact manifold for every
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <LinearMath/btAabbUtil2.h>
 
 namespace qf {
@@ -45,16 +45,17 @@ class TriggerBatches {
   TriggerBatches& operator=(const TriggerBatches&) = delete;
 
   /// Adds static triggers of one layer as batches: split in halves along their widest extent
-  /// until each part holds at most kBatchSize, each part one compound. A track laid group by
-  /// group gets a batch a group.
+  /// until each part holds at most kBatchSize, each part one batch. A track laid group by group
+  /// gets a batch a group.
   void add(std::vector<Member>& members);
   /// True while `body` is a child of a batch.
   [[nodiscard]] bool holds(std::uint32_t body) const {
-    return body < places_.size() && places_[body].batch >= 0;
+    return body < places_.size() && places_[body] >= 0;
   }
-  /// `body` leaves its batch: its child is a hole until compact().
+  /// `body` leaves its batch: it is a hole until compact().
   void leave(std::uint32_t body);
-  /// Takes the holes out of the batches that have them, and drops emptied batches whole.
+  /// Takes the holes out of the batches that have them (their boxes shrink to what is left), and
+  /// drops emptied batches whole.
   void compact();
 
   /// Whether a Bullet object is a batch.
@@ -87,9 +88,8 @@ class TriggerBatches {
   };
   struct Batch {
     std::uint32_t index = 0;
-    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btBoxShape> shape;  // the box mn..mx, about the object's origin
     std::unique_ptr<btCollisionObject> object;
-    std::vector<Member> children;  // the body of each child index; body 0 once it has left
     std::size_t live = 0;
     bool dirty = false;  // has holes, taken out at the next compact()
     // The children by the low end of their boxes along `axis`, the batch's longest extent;
@@ -99,13 +99,10 @@ class TriggerBatches {
     btScalar longest = 0;
     btVector3 mn, mx;
   };
-  struct Place {
-    std::int32_t batch = -1;
-    std::int32_t child = -1;
-  };
-
   void addInHalves(std::vector<Member>& members);
   void make(const std::vector<Member>& members);
+  // Sets mn, mx to the box around the batch's children in `sorted`, and its object to that box.
+  static void fitBox(Batch& b);
 
   // Calls `f(entry)` for each child of `b`, still in it, whose box overlaps the box mn..mx.
   template <class F>
@@ -115,7 +112,7 @@ class TriggerBatches {
     auto e = std::lower_bound(b.sorted.begin(), b.sorted.end(), low,
                               [&b](const Entry& x, btScalar v) { return x.mn[b.axis] < v; });
     for (; e != b.sorted.end() && e->mn[b.axis] <= mx[b.axis]; ++e) {
-      if (places_[e->member.body].batch == static_cast<std::int32_t>(b.index) && TestAabbAgainstAabb2(e->mn, e->mx, mn, mx)) f(*e);
+      if (places_[e->member.body] == static_cast<std::int32_t>(b.index) && TestAabbAgainstAabb2(e->mn, e->mx, mn, mx)) f(*e);
     }
   }
 
@@ -123,7 +120,7 @@ class TriggerBatches {
   std::vector<std::unique_ptr<Batch>> batches_;  // null where a batch was freed
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> dirty_;
-  std::vector<Place> places_;  // by body slot
+  std::vector<std::int32_t> places_;  // the batch of each body slot, -1 for none
 };
 
 }  // namespace qf
