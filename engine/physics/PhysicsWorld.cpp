@@ -44,15 +44,15 @@ Rigidbody* liveRigidbodyOn(const GameObject& o) {
   return nullptr;
 }
 
-// The owner list is kept sorted by address: every tile that goes live asks it about each of its
-// ancestors, and a level has dozens of bodies (painter, runner, wall blocks).
-bool isOwnerIn(const std::vector<GameObject*>& owners, const GameObject* o) {
-  return std::binary_search(owners.begin(), owners.end(), o, std::less<const GameObject*>());
-}
+using OwnerCounts = std::unordered_map<const GameObject*, int>;
+
+// Every tile that goes live asks the owners about each of its ancestors, twice (when enabled and
+// when built), and a level has dozens of bodies (painter, runner, wall blocks): a hash lookup.
+bool isOwnerIn(const OwnerCounts& owners, const GameObject* o) { return owners.contains(o); }
 
 // The collider that is a rigid body's shape: the first live solid one on its object or below it
 // (depth first, not under another body), else the first live trigger.
-void findBodyShape(const GameObject& o, const std::vector<GameObject*>& owners, bool top, Collider*& solid, Collider*& trigger) {
+void findBodyShape(const GameObject& o, const OwnerCounts& owners, bool top, Collider*& solid, Collider*& trigger) {
   if (!o.activeInHierarchy()) return;
   if (!top && isOwnerIn(owners, &o)) return;  // a nested body
   for (const auto& c : o.components()) {
@@ -70,7 +70,7 @@ void findBodyShape(const GameObject& o, const std::vector<GameObject*>& owners, 
   }
 }
 
-Collider* bodyShapeOf(const GameObject& o, const std::vector<GameObject*>& owners) {
+Collider* bodyShapeOf(const GameObject& o, const OwnerCounts& owners) {
   Collider* solid = nullptr;
   Collider* trigger = nullptr;
   findBodyShape(o, owners, true, solid, trigger);
@@ -150,25 +150,14 @@ void PhysicsWorld::colliderDisabled(Collider& c) {
 void PhysicsWorld::colliderChanged(Collider& c) { colliderEnabled(c); }
 
 void PhysicsWorld::ownerEnabled(GameObject& o) {
-  auto it = std::lower_bound(owners_.begin(), owners_.end(), &o, std::less<const GameObject*>());
-  const auto i = static_cast<std::size_t>(it - owners_.begin());
-  if (it == owners_.end() || *it != &o) {
-    owners_.insert(it, &o);
-    ownerCounts_.insert(ownerCounts_.begin() + static_cast<std::ptrdiff_t>(i), 1);
-  } else {
-    ++ownerCounts_[i];
-  }
+  ++owners_[&o];
   dirtyOwners_.push_back(o.objectId());
 }
 
 void PhysicsWorld::ownerDisabled(GameObject& o) {
-  auto it = std::lower_bound(owners_.begin(), owners_.end(), &o, std::less<const GameObject*>());
-  if (it == owners_.end() || *it != &o) return;
-  const auto i = static_cast<std::size_t>(it - owners_.begin());
-  if (--ownerCounts_[i] == 0) {
-    owners_.erase(it);
-    ownerCounts_.erase(ownerCounts_.begin() + static_cast<std::ptrdiff_t>(i));
-  }
+  auto it = owners_.find(&o);
+  if (it == owners_.end()) return;
+  if (--it->second == 0) owners_.erase(it);
   dirtyOwners_.push_back(o.objectId());
 }
 

@@ -27,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -135,8 +136,8 @@ class PhysicsWorld final : public EngineModule, private TransformObserver {
   std::unique_ptr<PhysicsServer> server_;
   std::vector<ObjectId> pending_;        // colliders to (re)build at the next sync
   std::vector<ObjectId> dirtyOwners_;    // objects whose body owner status changed
-  std::vector<GameObject*> owners_;      // objects with a live Rigidbody or CharacterController, by address
-  std::vector<int> ownerCounts_;
+  // The objects with a live Rigidbody or CharacterController, each with how many it has.
+  std::unordered_map<const GameObject*, int> owners_;
   std::vector<ObjectId> moved_;          // objects whose static colliders' transforms changed
   std::size_t staticCount_ = 0;
   std::vector<Collider*> movers_;        // every collider that is not static, checked each step
