@@ -15,18 +15,11 @@ namespace qf {
 float Canvas::scaleFactorFor(glm::vec2 screen) const {
   if (screen.x <= 0.0f || screen.y <= 0.0f || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f)
     return 1.0f;
-  Factor& f = factor_;
-  if (f.known && f.screen == screen && f.reference == referenceResolution && f.match == matchWidthOrHeight) return f.value;
   const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   // Blending in log space makes a 0.5 match treat "twice as wide" and "twice as tall" alike.
   const float logW = std::log2(screen.x / referenceResolution.x);
   const float logH = std::log2(screen.y / referenceResolution.y);
-  f.value = std::exp2(logW + (logH - logW) * match);
-  f.screen = screen;
-  f.reference = referenceResolution;
-  f.match = matchWidthOrHeight;
-  f.known = true;
-  return f.value;
+  return std::exp2(logW + (logH - logW) * match);
 }
 
 glm::vec2 Canvas::screenSize() const {

@@ -49,23 +49,6 @@ class Canvas final : public Component {
 
  private:
   bool warnedNoModule_ = false;
-  // The last factor worked out and what it was worked out from: the layout asks for the scale
-  // and the size of every canvas twice a frame, and a logarithm and a power each time add up.
-  // A copy starts without it.
-  struct Factor {
-    bool known = false;
-    glm::vec2 screen{0.0f};
-    glm::vec2 reference{0.0f};
-    float match = 0.0f;
-    float value = 1.0f;
-    Factor() = default;
-    Factor(const Factor& /*other*/) {}
-    Factor& operator=(const Factor& /*other*/) {
-      known = false;
-      return *this;
-    }
-  };
-  mutable Factor factor_;
 };
 
 }  // namespace qf

@@ -32,7 +32,7 @@ TEST(CanvasScale, ReferenceResolutionScalesToTheFrame) {
     c.matchWidthOrHeight = k.match;
     EXPECT_NEAR(c.scaleFactorFor(k.screen), k.scale, 1e-5f) << k.screen.x << "x" << k.screen.y << " match " << k.match;
   }
-  // The same frame asked again after the reference changed (the factor is kept between questions).
+  // The same frame asked again after the reference changed: the factor follows its inputs.
   c.matchWidthOrHeight = 0.5f;
   EXPECT_NEAR(c.scaleFactorFor({540, 1920}), std::sqrt(0.5f), 1e-5f);
   c.referenceResolution = {540, 960};
